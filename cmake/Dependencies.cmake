@@ -1,0 +1,13 @@
+# Every library here comes from a Debian package that scripts/install-deps.sh installs.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(glm CONFIG REQUIRED)
+
+# The Debian Lua 5.1 C modules resolve their Lua symbols from the host, so they link against our LuaJIT.
+set(LUA51_MODULE_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+foreach(mod cjson lpeg socket)
+  find_library(LUA51_${mod}_LIB NAMES lua5.1-${mod} PATHS ${LUA51_MODULE_DIR} REQUIRED)
+endforeach()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the tests, the benchmarks and the example need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
+  # script runtime and its native modules
+  libluajit2-5.1-dev lua-cjson lua-cjson-dev lua-lpeg lua-lpeg-dev lua-socket lua-socket-dev
+  libprotobuf-dev protobuf-compiler
+  # networking, content, maths, files
+  libboost1.74-dev libssl-dev libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
+  libglm-dev nlohmann-json3-dev libpng-dev libturbojpeg0-dev libqrencode-dev libtweeny-dev
+  libsdl2-dev libsdl2-mixer-dev libcli11-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "install-deps: all packages present"
+fi
