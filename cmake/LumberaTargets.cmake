@@ -2,6 +2,13 @@
 function(lumbera_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    # A folder whose sources have not landed yet still gives a target others can link.
+    add_library(lumbera_${name} INTERFACE)
+    target_include_directories(lumbera_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(lumbera_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
   add_library(lumbera_${name} STATIC ${srcs})
   target_include_directories(lumbera_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(lumbera_${name} PUBLIC ${ARG_DEPS})

@@ -60,6 +60,7 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool enableNotified_ = false; // OnEnable was sent and OnDisable not yet
+    size_t stepIndex_ = size_t(-1); // slot in the engine's per-frame list
 };
 
 } // namespace lumbera

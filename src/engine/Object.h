@@ -37,8 +37,6 @@ public:
 
 private:
     friend class Engine;
-class ObjectRegistry;
-    friend class ObjectRegistry;
     Engine* engine_;
     ObjectId id_;
     bool destroyed_ = false;

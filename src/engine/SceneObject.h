@@ -43,7 +43,10 @@ public:
     // placement is kept. Refuses (false) to move under itself or its own descendant.
     bool SetParent(SceneObject* parent, bool keepWorld = true);
 
+    // A transform kind replaces the plain transform (keeping its placement); asking for the kind the object
+    // already has returns that one.
     template <class T, class... Args> T* AddComponent(Args&&... args) {
+        if (Component* existing = ExistingTransformOfKind(T::StaticType())) return static_cast<T*>(existing);
         auto c = std::make_unique<T>(*this, std::forward<Args>(args)...);
         T* raw = c.get();
         Attach(std::move(c));
@@ -60,6 +63,8 @@ private:
     friend class Engine;
     friend class Transform;
     void Attach(std::unique_ptr<Component> component);
+    // The transform when type is a transform kind the object already has; null otherwise.
+    Component* ExistingTransformOfKind(const TypeInfo& type) const;
     void ReplaceTransform(std::unique_ptr<Transform> transform);
 
     std::string name_;

@@ -1,0 +1,421 @@
+#include "engine/Engine.h"
+
+#include "engine/RectTransform.h"
+#include "engine/TaskScheduler.h"
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace lumbera {
+
+namespace {
+thread_local Engine* g_current = nullptr;
+
+// Components may add or destroy components while being told something; callers walk a snapshot.
+std::vector<Ref<Component>> ComponentRefs(const SceneObject& object) {
+    std::vector<Ref<Component>> refs;
+    refs.reserve(object.Components().size());
+    for (const auto& c : object.Components()) refs.emplace_back(c.get());
+    return refs;
+}
+
+std::vector<FieldDescriptor> TransformFields() {
+    auto tr = [](Component& c) -> Transform& { return static_cast<Transform&>(c); };
+    auto ctr = [](const Component& c) -> const Transform& { return static_cast<const Transform&>(c); };
+    return {
+        {"localPosition", [=](const Component& c) { return FieldValue(ctr(c).LocalPosition()); },
+         [=](Component& c, const FieldValue& v) {
+             if (auto* p = std::get_if<glm::vec3>(&v)) tr(c).SetLocalPosition(*p);
+         }},
+        {"localRotation", [=](const Component& c) { return FieldValue(ctr(c).LocalRotation()); },
+         [=](Component& c, const FieldValue& v) {
+             if (auto* p = std::get_if<glm::quat>(&v)) tr(c).SetLocalRotation(*p);
+         }},
+        {"localScale", [=](const Component& c) { return FieldValue(ctr(c).LocalScale()); },
+         [=](Component& c, const FieldValue& v) {
+             if (auto* p = std::get_if<glm::vec3>(&v)) tr(c).SetLocalScale(*p);
+         }},
+    };
+}
+
+template <class Get, class Set> FieldDescriptor RectField(std::string name, Get get, Set set) {
+    return {std::move(name), [get](const Component& c) { return FieldValue(get(static_cast<const RectTransform&>(c))); },
+            [set](Component& c, const FieldValue& v) {
+                using V = std::decay_t<decltype(get(std::declval<const RectTransform&>()))>;
+                if (auto* p = std::get_if<V>(&v)) set(static_cast<RectTransform&>(c), *p);
+            }};
+}
+
+std::vector<FieldDescriptor> RectTransformFields() {
+    // The anchored position carries the local position of a UI rectangle, so it comes after the anchors.
+    return {
+        RectField("anchorMin", [](const RectTransform& r) { return r.AnchorMin(); },
+                  [](RectTransform& r, glm::vec2 v) { r.SetAnchorMin(v); }),
+        RectField("anchorMax", [](const RectTransform& r) { return r.AnchorMax(); },
+                  [](RectTransform& r, glm::vec2 v) { r.SetAnchorMax(v); }),
+        RectField("pivot", [](const RectTransform& r) { return r.Pivot(); },
+                  [](RectTransform& r, glm::vec2 v) { r.SetPivot(v); }),
+        RectField("sizeDelta", [](const RectTransform& r) { return r.SizeDelta(); },
+                  [](RectTransform& r, glm::vec2 v) { r.SetSizeDelta(v); }),
+        RectField("anchoredPosition3D", [](const RectTransform& r) { return r.AnchoredPosition3D(); },
+                  [](RectTransform& r, glm::vec3 v) { r.SetAnchoredPosition3D(v); }),
+    };
+}
+} // namespace
+
+Engine::Engine() : tasks_(std::make_unique<TaskScheduler>(time_, registry_)) {
+    previousCurrent_ = g_current;
+    g_current = this;
+    tasks_->SetErrorHandler([this](const std::string& message) { ReportUncaught("frame task", message); });
+    componentTypes_.Register<Transform>(TransformFields());
+    auto rectFields = TransformFields();
+    std::erase_if(rectFields, [](const FieldDescriptor& f) { return f.name == "localPosition"; });
+    for (auto& f : RectTransformFields()) rectFields.push_back(std::move(f));
+    // Registered on its own list: a UI rectangle's local position is derived, not stored.
+    ComponentType& rect = componentTypes_.Register<RectTransform>();
+    rect.fields = std::move(rectFields);
+}
+
+Engine::~Engine() {
+    for (auto& root : roots_) DestroyTree(*root);
+    roots_.clear();
+    components_.clear();
+    tasks_.reset();
+    while (!singletons_.empty()) singletons_.pop_back();
+    if (g_current == this) g_current = previousCurrent_;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject* raw = object.get();
+    raw->parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(std::move(object));
+    return raw;
+}
+
+SceneObject* Engine::Find(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (const auto& root : roots_) {
+        if (root->IsDestroyed() || root->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (SceneObject* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::FindByName(std::string_view name) const {
+    std::vector<SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->IsDestroyed()) continue;
+        if (o->Name() == name) return o;
+        for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
+    }
+    return nullptr;
+}
+
+Component* Engine::FindComponent(const TypeInfo& type, bool activeOnly) const {
+    std::vector<SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->IsDestroyed() || (activeOnly && !o->ActiveSelf())) continue;
+        for (const auto& c : o->Components())
+            if (!c->IsDestroyed() && c->Type().IsA(type) && (!activeOnly || c->Enabled())) return c.get();
+        for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
+    }
+    return nullptr;
+}
+
+void Engine::ComponentAttached(Component& c) {
+    if (c.Steps()) {
+        c.stepIndex_ = components_.size();
+        components_.push_back(&c);
+    }
+    RunHook("Awake", [&] { c.Awake(); });
+    if (!c.IsDestroyed() && c.Enabled() && c.GetSceneObject().ActiveInHierarchy()) SetComponentEnabledState(c, true);
+}
+
+void Engine::SetComponentEnabledState(Component& c, bool on) {
+    if (on == c.enableNotified_ || (on && c.IsDestroyed())) return;
+    c.enableNotified_ = on;
+    if (on) {
+        RunHook("OnEnable", [&] { c.OnEnable(); });
+    } else {
+        tasks_->StopOwnedBy(c.Id());
+        RunHook("OnDisable", [&] { c.OnDisable(); });
+    }
+}
+
+void Engine::ApplyActivation(SceneObject& object, bool nowActive) {
+    Ref<SceneObject> self(&object);
+    std::vector<Ref<Component>> comps = ComponentRefs(object);
+    for (auto& ref : comps)
+        if (Component* c = ref.Get()) SetComponentEnabledState(*c, nowActive && c->Enabled());
+    if (!self.Alive()) return;
+    std::vector<Ref<SceneObject>> children;
+    for (size_t i = 0; i < object.ChildCount(); ++i) children.emplace_back(object.Child(i));
+    for (auto& ref : children)
+        if (SceneObject* child = ref.Get(); child && child->ActiveSelf() && child->Parent() == &object)
+            ApplyActivation(*child, nowActive);
+}
+
+void Engine::Destroy(Object* object) {
+    if (!object || object->destroyed_ || object->destroyPending_) return;
+    object->destroyPending_ = true;
+    pendingDestroy_.push_back(object->Id());
+}
+
+void Engine::DestroyImmediate(Object* object) {
+    if (!object || object->destroyed_) return;
+    DestroyNow(*object);
+}
+
+void Engine::DestroyTree(SceneObject& object) {
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    for (auto& comp : object.components_) {
+        Component& c = *comp;
+        if (c.destroyed_) continue;
+        SetComponentEnabledState(c, false);
+        RunHook("OnDestroy", [&] { c.OnDestroy(); });
+        tasks_->StopOwnedBy(c.Id());
+        tasks_->CancelInvokes(c.Id());
+        c.destroyed_ = true;
+        if (c.stepIndex_ < components_.size()) {
+            components_[c.stepIndex_] = nullptr;
+            componentsDirty_ = true;
+        }
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) DestroyTree(*object.children_[i]);
+}
+
+void Engine::DestroyNow(Object& object) {
+    if (auto* so = Cast<SceneObject>(&object)) {
+        DestroyTree(*so);
+        auto& list = so->parent_ ? so->parent_->children_ : roots_;
+        auto it = std::find_if(list.begin(), list.end(), [so](const auto& p) { return p.get() == so; });
+        if (it != list.end()) list.erase(it); // frees the subtree
+        return;
+    }
+    auto* c = Cast<Component>(&object);
+    if (!c) return;
+    SceneObject& owner = c->GetSceneObject();
+    if (c == static_cast<Component*>(&owner.GetTransform())) {
+        log_.Warning("Cannot destroy the transform of '" + owner.Name() + "': destroy the object instead");
+        c->destroyPending_ = false;
+        return;
+    }
+    SetComponentEnabledState(*c, false);
+    RunHook("OnDestroy", [&] { c->OnDestroy(); });
+    tasks_->StopOwnedBy(c->Id());
+    tasks_->CancelInvokes(c->Id());
+    c->destroyed_ = true;
+    if (c->stepIndex_ < components_.size()) {
+        components_[c->stepIndex_] = nullptr;
+        componentsDirty_ = true;
+    }
+    auto& comps = owner.components_;
+    auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != comps.end()) comps.erase(it);
+}
+
+SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
+    // Pass 1: copy the tree detached from the scene, with components made but not yet told they exist.
+    std::unordered_map<ObjectId, ObjectId> remap;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::string failure;
+    std::function<std::unique_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy =
+        [&](const SceneObject& src, SceneObject* newParent) -> std::unique_ptr<SceneObject> {
+        auto dst = std::make_unique<SceneObject>(*this, src.Name());
+        dst->activeSelf_ = src.activeSelf_;
+        dst->layer_ = src.layer_;
+        dst->parent_ = newParent;
+        remap[src.Id()] = dst->Id();
+        for (const auto& comp : src.components_) {
+            if (comp->IsDestroyed()) continue;
+            const ComponentType* type = componentTypes_.Find(comp->Type());
+            if (!type) {
+                if (failure.empty()) failure = std::string("component type '") + comp->Type().name + "' is not registered";
+                continue;
+            }
+            Component* made;
+            if (comp.get() == static_cast<const Component*>(src.transform_)) {
+                auto t = type->create(*dst);
+                made = t.get();
+                dst->transform_ = static_cast<Transform*>(made);
+                dst->components_[0] = std::move(t);
+            } else {
+                auto c = type->create(*dst);
+                made = c.get();
+                dst->components_.push_back(std::move(c));
+            }
+            made->enabled_ = comp->enabled_;
+            remap[comp->Id()] = made->Id();
+            pairs.emplace_back(comp.get(), made);
+        }
+        for (const auto& child : src.children_)
+            if (!child->IsDestroyed()) dst->children_.push_back(copy(*child, dst.get()));
+        return dst;
+    };
+    std::unique_ptr<SceneObject> root = copy(original, parent);
+    if (!failure.empty()) {
+        log_.Error("Failed to instantiate '" + original.Name() + "': " + failure);
+        return nullptr; // the detached copy never reached the scene
+    }
+    // Pass 2: field values, with references into the copied tree pointed at the copies. The transform goes
+    // first so components see their placement.
+    auto mapRef = [&](ObjectRefValue r) {
+        auto it = remap.find(r.id);
+        return it == remap.end() ? r : ObjectRefValue{it->second};
+    };
+    for (auto& [src, dst] : pairs) {
+        const ComponentType* type = componentTypes_.Find(src->Type());
+        for (const FieldDescriptor& f : type->fields) {
+            FieldValue v = f.get(*src);
+            if (auto* r = std::get_if<ObjectRefValue>(&v)) *r = mapRef(*r);
+            if (auto* list = std::get_if<std::vector<ObjectRefValue>>(&v))
+                for (auto& r : *list) r = mapRef(r);
+            f.set(*dst, v);
+        }
+    }
+    // Pass 3: into the scene, then creation and enable moments in tree order.
+    SceneObject* raw = root.get();
+    (parent ? parent->children_ : roots_).push_back(std::move(root));
+    std::vector<Ref<Component>> created;
+    for (auto& [src, dst] : pairs) created.emplace_back(dst);
+    for (auto& ref : created)
+        if (Component* c = ref.Get(); c && !c->Is<Transform>()) ComponentAttached(*c);
+    return raw;
+}
+
+void Engine::Step(double realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    time_.unscaledDeltaTime = realDelta;
+    time_.deltaTime = realDelta * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += realDelta;
+    time_.realtimeSinceStartup += realDelta;
+    ++time_.frameCount;
+
+    RunHook("event queue", [&] { queue_.Drain(); });
+    RunFixedSteps();
+    RunStarts();
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enableNotified_) RunHook("Update", [&] { c->Update(); });
+    }
+    RunHook("frame tasks", [&] { tasks_->RunFramePhase(); });
+    n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enableNotified_) RunHook("LateUpdate", [&] { c->LateUpdate(); });
+    }
+    RunHook("end-of-frame tasks", [&] { tasks_->RunEndOfFramePhase(); });
+    // Destroys requested by OnDestroy handlers are carried out in the same pass.
+    while (!pendingDestroy_.empty()) {
+        std::vector<ObjectId> batch;
+        batch.swap(pendingDestroy_);
+        for (ObjectId id : batch)
+            if (Object* o = registry_.Resolve(id); o && !o->destroyed_) DestroyNow(*o);
+    }
+    CompactComponents();
+}
+
+void Engine::RunFixedSteps() {
+    fixedAccumulator_ += time_.deltaTime;
+    while (fixedAccumulator_ + 1e-9 >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        time_.fixedTime += time_.fixedDeltaTime;
+        size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->enableNotified_) RunHook("FixedUpdate", [&] { c->FixedUpdate(); });
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->enableNotified_) {
+            c->started_ = true;
+            RunHook("Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void Engine::CompactComponents() {
+    if (!componentsDirty_) return;
+    size_t out = 0;
+    for (Component* c : components_) {
+        if (!c) continue;
+        c->stepIndex_ = out;
+        components_[out++] = c;
+    }
+    components_.resize(out);
+    componentsDirty_ = false;
+}
+
+void Engine::ForEachComponent(const std::function<void(Component&)>& fn) {
+    std::vector<Ref<Component>> all;
+    std::vector<SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->Components()) all.emplace_back(c.get());
+        for (size_t i = o->ChildCount(); i-- > 0;) stack.push_back(o->Child(i));
+    }
+    // Creation order, which is id order within one engine only roughly; use the step list order where known.
+    std::stable_sort(all.begin(), all.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+        return a.Get()->stepIndex_ < b.Get()->stepIndex_;
+    });
+    for (auto& ref : all)
+        if (Component* c = ref.Get()) fn(*c);
+}
+
+void Engine::SetFocus(bool focus) {
+    ForEachComponent([&](Component& c) {
+        if (c.enableNotified_) RunHook("OnApplicationFocus", [&] { c.OnApplicationFocus(focus); });
+    });
+}
+
+void Engine::Quit() {
+    if (quitDone_) return;
+    ForEachComponent([&](Component& c) { RunHook("OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+    for (auto& root : roots_) DestroyTree(*root);
+    roots_.clear();
+    CompactComponents();
+    quitDone_ = true;
+}
+
+bool Engine::SendMessage(std::string_view objectName, std::string_view method, const std::string& text) {
+    SceneObject* target = FindByName(objectName);
+    if (!target) return false;
+    std::vector<Ref<Component>> comps = ComponentRefs(*target);
+    bool handled = false;
+    for (auto& ref : comps)
+        if (Component* c = ref.Get())
+            RunHook("message", [&] { handled = c->OnMessage(method, text) || handled; });
+    return handled;
+}
+
+void Engine::ReportUncaught(std::string_view where, std::string_view message) {
+    std::string line = std::string(message);
+    (void)where;
+    log_.Error(line);
+    if (uncaughtHandler_) uncaughtHandler_(line);
+}
+
+} // namespace lumbera
