@@ -1,0 +1,127 @@
+#include "backends/HostRules.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace lumbera {
+namespace {
+
+using nlohmann::json;
+
+// A shape problem found while reading the rules; turned into the loader's one-line error.
+struct RulesError {
+    std::string what;
+};
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+HostValue ParseReturn(const std::string& method, const json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number_integer()) {
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                              : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                    value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!fits) throw RulesError{"rule '" + method + "': \"return\" " + value.dump() + " is not a 32-bit integer"};
+        return static_cast<int32_t>(value.get<int64_t>());
+    }
+    throw RulesError{"rule '" + method + "': \"return\" must be a text, an integer or a boolean, not " +
+                     std::string(value.type_name())};
+}
+
+std::string MessageField(const std::string& where, const json& message, const char* key, bool required) {
+    const auto it = message.find(key);
+    if (it == message.end()) {
+        if (required) throw RulesError{where + " has no \"" + key + "\""};
+        return {};
+    }
+    if (!it->is_string()) throw RulesError{where + ": \"" + key + "\" must be a text"};
+    return it->get<std::string>();
+}
+
+HostMessage ParseMessage(const std::string& where, const json& message) {
+    if (!message.is_object()) throw RulesError{where + " must be an object"};
+    for (const auto& [key, unused] : message.items())
+        if (key != "object" && key != "method" && key != "text")
+            throw RulesError{where + ": unknown key \"" + key + "\""};
+    return {MessageField(where, message, "object", true), MessageField(where, message, "method", true),
+            MessageField(where, message, "text", false)};
+}
+
+HostReply ParseReply(const std::string& method, const json& rule) {
+    if (!rule.is_object()) throw RulesError{"rule '" + method + "' must be an object"};
+    HostReply reply;
+    for (const auto& [key, value] : rule.items()) {
+        if (key == "return") {
+            reply.returnValue = ParseReturn(method, value);
+        } else if (key == "messages") {
+            if (!value.is_array()) throw RulesError{"rule '" + method + "': \"messages\" must be an array"};
+            for (size_t i = 0; i < value.size(); ++i)
+                reply.messages.push_back(
+                    ParseMessage("rule '" + method + "': message " + std::to_string(i + 1), value[i]));
+        } else {
+            throw RulesError{"rule '" + method + "': unknown key \"" + key + "\""};
+        }
+    }
+    return reply;
+}
+
+} // namespace
+
+std::string HostRulesErrorPrefix(std::string_view source) {
+    return "Failed to load host rules '" + std::string(source) + "': ";
+}
+
+const HostReply* HostRules::Find(std::string_view method) const {
+    const auto it = replies_.find(method);
+    return it == replies_.end() ? nullptr : &it->second;
+}
+
+std::string HostRules::LoadFile(const std::filesystem::path& path) {
+    replies_.clear();
+    const std::string source = path.string();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return HostRulesErrorPrefix(source) + "no such file";
+    if (!std::filesystem::is_regular_file(path, ec)) return HostRulesErrorPrefix(source) + "not a regular file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return HostRulesErrorPrefix(source) + "cannot open: " + std::generic_category().message(errno);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return HostRulesErrorPrefix(source) + "cannot read: " + std::generic_category().message(errno);
+    return LoadJson(text.str(), source);
+}
+
+std::string HostRules::LoadJson(std::string_view text, std::string_view source) {
+    replies_.clear();
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        if (const auto pos = what.find("] "); pos != std::string::npos) what.erase(0, pos + 2);
+        return HostRulesErrorPrefix(source) + "not valid JSON (" + OneLine(what) + ")";
+    }
+    if (!root.is_object()) return HostRulesErrorPrefix(source) + "the top level must be an object of method rules";
+    std::map<std::string, HostReply, std::less<>> parsed;
+    try {
+        for (const auto& [method, rule] : root.items()) parsed[method] = ParseReply(method, rule);
+    } catch (const RulesError& e) {
+        return HostRulesErrorPrefix(source) + OneLine(e.what);
+    } catch (const std::exception& e) {
+        return HostRulesErrorPrefix(source) + OneLine(e.what());
+    }
+    replies_ = std::move(parsed);
+    return {};
+}
+
+} // namespace lumbera
