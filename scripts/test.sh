@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds warning-free, runs the whole test suite, then builds and runs it again
+# under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/install-deps.sh
+jobs="${LUMBERA_JOBS:-$(nproc)}"
+
+echo "== build (warnings are errors)"
+bash scripts/build.sh build -DLUMBERA_WERROR=ON
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
+bash scripts/build.sh build-asan -DLUMBERA_WERROR=ON -DLUMBERA_SANITIZE=ON -DLUMBERA_BENCH=OFF
+echo "== tests under sanitizers"
+# LuaJIT's allocator and unwinder are fine under ASan; leaks of the process at exit are not a test failure.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
