@@ -1,0 +1,125 @@
+// Cost of the frame timer service: one per-frame pass over 2000 live timers, and adding timers, with the heap
+// allocations each makes in steady state (expected: none).
+#include "core/GameTimerTask.h"
+#include "engine/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+// Counts every global allocation made by this executable; the replaced operators below feed it.
+std::atomic<size_t> g_allocations{0};
+
+void* Allocate(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    auto a = static_cast<std::size_t>(align);
+    std::size_t rounded = (size + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using lumbera::Engine;
+using lumbera::GameTimerTask;
+
+constexpr int kLiveTimers = 2000;
+
+// An engine with the timer component started and a 16 ms frame behind it.
+struct Rig {
+    Rig() {
+        timers = engine.CreateObject("GameMgr")->AddComponent<GameTimerTask>();
+        engine.Step(0.016);
+    }
+    Engine engine;
+    GameTimerTask* timers = nullptr;
+};
+
+// A typical capture: a target, a counter and a few values, well inside the inline storage.
+struct Effect {
+    int64_t* hits;
+    float from, to;
+    int64_t id;
+    bool operator()() const {
+        ++*hits;
+        return true;
+    }
+};
+
+void SetAllocationsPer(benchmark::State& state, size_t allocations) {
+    state.counters["allocs_per_iter"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
+// One pass over kLiveTimers timers; range(0) is their interval in ms (0: every timer calls every frame).
+void BM_FramePass(benchmark::State& state) {
+    Rig rig;
+    int64_t hits = 0;
+    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 0, state.range(0), 0);
+    rig.timers->Update(); // settle
+    size_t before = g_allocations.load();
+    for (auto _ : state) rig.timers->Update();
+    SetAllocationsPer(state, g_allocations.load() - before);
+    state.SetItemsProcessed(state.iterations() * kLiveTimers);
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_FramePass)->Arg(0)->Arg(1000);
+
+// Adds a timer that calls once inside the add and ends, next to kLiveTimers live ones: the pooled record is
+// taken and returned every time.
+void BM_AddOneShot(benchmark::State& state) {
+    Rig rig;
+    int64_t hits = 0;
+    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 1000000, 0, 0);
+    auto once = [&hits] {
+        ++hits;
+        return false;
+    };
+    rig.timers->AddIntsTimer(once, 0, 0, 0); // makes the one pooled record
+    size_t before = g_allocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(rig.timers->AddIntsTimer(once, 0, 0, 0));
+    SetAllocationsPer(state, g_allocations.load() - before);
+}
+BENCHMARK(BM_AddOneShot);
+
+// Adds a delayed timer and removes it again, next to kLiveTimers live ones.
+void BM_AddAndRemove(benchmark::State& state) {
+    Rig rig;
+    int64_t hits = 0;
+    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 1000000, 0, 0);
+    // Settle: the first adds past the reserved room grow the table once.
+    for (int i = 0; i < 16; ++i) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 500, 0, 0));
+    size_t before = g_allocations.load();
+    for (auto _ : state) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(Effect{&hits, 0, 1, 0}, 500, 0, 0));
+    SetAllocationsPer(state, g_allocations.load() - before);
+}
+BENCHMARK(BM_AddAndRemove);
+
+} // namespace
+
+BENCHMARK_MAIN();

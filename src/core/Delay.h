@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/TypeInfo.h"
+
+namespace lumbera {
+
+// Hides its object for delayTime seconds of game time once the object starts, then shows it again.
+class Delay : public Component {
+    LUMBERA_TYPE(Delay, Component)
+public:
+    explicit Delay(SceneObject& owner);
+
+    float delayTime = 1; // seconds; set by templates
+
+    void Start() override;
+    // Shows the object again; called delayTime seconds after Start, while the object is inactive.
+    void DelayFunc();
+
+    // The "delayTime" field as templates and Instantiate see it.
+    static FieldDescriptor DelayTimeField();
+};
+
+} // namespace lumbera
