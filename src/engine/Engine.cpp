@@ -40,7 +40,8 @@ std::vector<FieldDescriptor> TransformFields() {
 }
 
 template <class Get, class Set> FieldDescriptor RectField(std::string name, Get get, Set set) {
-    return {std::move(name), [get](const Component& c) { return FieldValue(get(static_cast<const RectTransform&>(c))); },
+    return {std::move(name),
+            [get](const Component& c) { return FieldValue(get(static_cast<const RectTransform&>(c))); },
             [set](Component& c, const FieldValue& v) {
                 using V = std::decay_t<decltype(get(std::declval<const RectTransform&>()))>;
                 if (auto* p = std::get_if<V>(&v)) set(static_cast<RectTransform&>(c), *p);
@@ -50,16 +51,21 @@ template <class Get, class Set> FieldDescriptor RectField(std::string name, Get 
 std::vector<FieldDescriptor> RectTransformFields() {
     // The anchored position carries the local position of a UI rectangle, so it comes after the anchors.
     return {
-        RectField("anchorMin", [](const RectTransform& r) { return r.AnchorMin(); },
-                  [](RectTransform& r, glm::vec2 v) { r.SetAnchorMin(v); }),
-        RectField("anchorMax", [](const RectTransform& r) { return r.AnchorMax(); },
-                  [](RectTransform& r, glm::vec2 v) { r.SetAnchorMax(v); }),
-        RectField("pivot", [](const RectTransform& r) { return r.Pivot(); },
-                  [](RectTransform& r, glm::vec2 v) { r.SetPivot(v); }),
-        RectField("sizeDelta", [](const RectTransform& r) { return r.SizeDelta(); },
-                  [](RectTransform& r, glm::vec2 v) { r.SetSizeDelta(v); }),
-        RectField("anchoredPosition3D", [](const RectTransform& r) { return r.AnchoredPosition3D(); },
-                  [](RectTransform& r, glm::vec3 v) { r.SetAnchoredPosition3D(v); }),
+        RectField(
+            "anchorMin", [](const RectTransform& r) { return r.AnchorMin(); },
+            [](RectTransform& r, glm::vec2 v) { r.SetAnchorMin(v); }),
+        RectField(
+            "anchorMax", [](const RectTransform& r) { return r.AnchorMax(); },
+            [](RectTransform& r, glm::vec2 v) { r.SetAnchorMax(v); }),
+        RectField(
+            "pivot", [](const RectTransform& r) { return r.Pivot(); },
+            [](RectTransform& r, glm::vec2 v) { r.SetPivot(v); }),
+        RectField(
+            "sizeDelta", [](const RectTransform& r) { return r.SizeDelta(); },
+            [](RectTransform& r, glm::vec2 v) { r.SetSizeDelta(v); }),
+        RectField(
+            "anchoredPosition3D", [](const RectTransform& r) { return r.AnchoredPosition3D(); },
+            [](RectTransform& r, glm::vec3 v) { r.SetAnchoredPosition3D(v); }),
     };
 }
 } // namespace
@@ -80,6 +86,7 @@ Engine::Engine() : tasks_(std::make_unique<TaskScheduler>(time_, registry_)) {
 Engine::~Engine() {
     for (auto& root : roots_) DestroyTree(*root);
     roots_.clear();
+    FreeDead();
     components_.clear();
     tasks_.reset();
     while (!singletons_.empty()) singletons_.pop_back();
@@ -203,7 +210,11 @@ void Engine::DestroyNow(Object& object) {
         DestroyTree(*so);
         auto& list = so->parent_ ? so->parent_->children_ : roots_;
         auto it = std::find_if(list.begin(), list.end(), [so](const auto& p) { return p.get() == so; });
-        if (it != list.end()) list.erase(it); // frees the subtree
+        if (it != list.end()) {
+            deadObjects_.push_back(std::move(*it));
+            list.erase(it);
+        }
+        if (stepDepth_ == 0) FreeDead();
         return;
     }
     auto* c = Cast<Component>(&object);
@@ -225,7 +236,21 @@ void Engine::DestroyNow(Object& object) {
     }
     auto& comps = owner.components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end()) {
+        deadComponents_.push_back(std::move(*it));
+        comps.erase(it);
+    }
+    if (stepDepth_ == 0) FreeDead();
+}
+
+void Engine::FreeDead() {
+    // Freeing may run destructors that destroy more; loop until nothing is left.
+    while (!deadObjects_.empty() || !deadComponents_.empty()) {
+        auto objects = std::move(deadObjects_);
+        auto comps = std::move(deadComponents_);
+        deadObjects_.clear();
+        deadComponents_.clear();
+    }
 }
 
 SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
@@ -244,7 +269,8 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
             if (comp->IsDestroyed()) continue;
             const ComponentType* type = componentTypes_.Find(comp->Type());
             if (!type) {
-                if (failure.empty()) failure = std::string("component type '") + comp->Type().name + "' is not registered";
+                if (failure.empty())
+                    failure = std::string("component type '") + comp->Type().name + "' is not registered";
                 continue;
             }
             Component* made;
@@ -299,6 +325,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
 
 void Engine::Step(double realDelta) {
     if (realDelta < 0) realDelta = 0;
+    ++stepDepth_;
     time_.unscaledDeltaTime = realDelta;
     time_.deltaTime = realDelta * time_.timeScale;
     time_.time += time_.deltaTime;
@@ -306,7 +333,7 @@ void Engine::Step(double realDelta) {
     time_.realtimeSinceStartup += realDelta;
     ++time_.frameCount;
 
-    RunHook("event queue", [&] { queue_.Drain(); });
+    DeliverQueuedEvents();
     RunFixedSteps();
     RunStarts();
     size_t n = components_.size();
@@ -329,6 +356,8 @@ void Engine::Step(double realDelta) {
             if (Object* o = registry_.Resolve(id); o && !o->destroyed_) DestroyNow(*o);
     }
     CompactComponents();
+    --stepDepth_;
+    if (stepDepth_ == 0) FreeDead();
 }
 
 void Engine::RunFixedSteps() {
@@ -395,8 +424,10 @@ void Engine::Quit() {
     if (quitDone_) return;
     ForEachComponent([&](Component& c) { RunHook("OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
     for (auto& root : roots_) DestroyTree(*root);
+    for (auto& root : roots_) deadObjects_.push_back(std::move(root));
     roots_.clear();
     CompactComponents();
+    if (stepDepth_ == 0) FreeDead();
     quitDone_ = true;
 }
 
@@ -406,8 +437,7 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method, c
     std::vector<Ref<Component>> comps = ComponentRefs(*target);
     bool handled = false;
     for (auto& ref : comps)
-        if (Component* c = ref.Get())
-            RunHook("message", [&] { handled = c->OnMessage(method, text) || handled; });
+        if (Component* c = ref.Get()) RunHook("message", [&] { handled = c->OnMessage(method, text) || handled; });
     return handled;
 }
 

@@ -73,6 +73,10 @@ public:
 
     // One frame of the documented order, with realDelta seconds of real time since the last frame.
     void Step(double realDelta);
+    // Runs the events waiting in the main-thread queue now (between frames, on the main thread).
+    void DeliverQueuedEvents() {
+        RunHook("event queue", [&] { queue_.Drain(); });
+    }
     // Application notifications.
     void SetFocus(bool focus);
     // The quit sequence: every component's quit moment, then the whole scene is destroyed.
@@ -120,9 +124,7 @@ public:
     template <class T> Ref<T>& ComponentSingletonSlot() { return Singleton<ComponentSlot<T>>().ref; }
 
 private:
-    template <class T> struct ComponentSlot {
-        Ref<T> ref;
-    };
+    template <class T> struct ComponentSlot { Ref<T> ref; };
     friend class SceneObject;
     friend class Component;
 
@@ -135,6 +137,7 @@ private:
     void RunStarts();
     void RunFixedSteps();
     void CompactComponents();
+    void FreeDead();
 
     ObjectRegistry registry_;
     ComponentRegistry componentTypes_;
@@ -151,6 +154,11 @@ private:
     std::vector<Component*> components_;
     bool componentsDirty_ = false;
     std::vector<ObjectId> pendingDestroy_;
+    // Destroyed objects whose memory goes at the end of the step: one may be destroyed from inside its own
+    // callback, which is still running.
+    std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+    int stepDepth_ = 0;
 
     std::vector<std::shared_ptr<void>> singletons_;
     std::unordered_map<std::type_index, size_t> singletonIndex_;

@@ -7,9 +7,12 @@ namespace lumbera {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -41,7 +44,9 @@ int Log::AddStderrSink(LogLevel minimum) {
 bool Log::AddFileSink(const std::string& path) {
     auto file = std::make_shared<std::ofstream>(path, std::ios::app);
     if (!*file) return false;
-    AddSink([file](const LogEntry& e) { *file << '[' << LogLevelName(e.level) << "] " << e.text << '\n' << std::flush; });
+    AddSink([file](const LogEntry& e) {
+        *file << '[' << LogLevelName(e.level) << "] " << e.text << '\n' << std::flush;
+    });
     return true;
 }
 

@@ -16,8 +16,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* object); // NOLINT: implicit on purpose, like a pointer
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : registry_(other.Registry()), id_(other.Id()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : registry_(other.Registry()), id_(other.Id()) {}
 
     // Present and not destroyed.
     bool Alive() const { return Get() != nullptr; }

@@ -6,8 +6,8 @@ namespace lumbera {
 
 // The engine's clock values of the current frame, in seconds.
 struct Time {
-    double time = 0;               // game time (scaled)
-    double deltaTime = 0;          // scaled delta of this frame
+    double time = 0;      // game time (scaled)
+    double deltaTime = 0; // scaled delta of this frame
     double unscaledTime = 0;
     double unscaledDeltaTime = 0;
     double realtimeSinceStartup = 0;

@@ -18,12 +18,12 @@ struct TypeInfo {
 } // namespace lumbera
 
 // Declares the static and virtual type accessors of an engine object class.
-#define LUMBERA_TYPE(Class, Base)                                                                                  \
-public:                                                                                                            \
-    static const ::lumbera::TypeInfo& StaticType() {                                                               \
-        static const ::lumbera::TypeInfo info{#Class, &Base::StaticType()};                                        \
-        return info;                                                                                               \
-    }                                                                                                              \
-    const ::lumbera::TypeInfo& Type() const override { return StaticType(); }                                      \
-                                                                                                                   \
+#define LUMBERA_TYPE(Class, Base)                                                                                      \
+public:                                                                                                                \
+    static const ::lumbera::TypeInfo& StaticType() {                                                                   \
+        static const ::lumbera::TypeInfo info{#Class, &Base::StaticType()};                                            \
+        return info;                                                                                                   \
+    }                                                                                                                  \
+    const ::lumbera::TypeInfo& Type() const override { return StaticType(); }                                          \
+                                                                                                                       \
 private:
