@@ -334,6 +334,9 @@ void Engine::Step(double realDelta) {
     ++time_.frameCount;
 
     DeliverQueuedEvents();
+    // Components waiting to start do so before their first fixed step too; those enabled by a fixed step
+    // start before the per-frame calls.
+    RunStarts();
     RunFixedSteps();
     RunStarts();
     size_t n = components_.size();

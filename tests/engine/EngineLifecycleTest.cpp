@@ -49,12 +49,12 @@ protected:
 
 using Events = std::vector<std::string>;
 
-TEST_F(EngineLifecycle, StartOnceBeforeFirstUpdateAndFixedStepsOnlyAfterStart) {
+TEST_F(EngineLifecycle, StartOnceBeforeFirstFixedStepAndUpdate) {
     auto* o = engine.CreateObject("a");
     Make(o, "a");
     EXPECT_EQ(Take(), (Events{"a:Awake", "a:OnEnable"}));
-    engine.Step(0.02); // one fixed step is due, but the component has not started yet
-    EXPECT_EQ(Take(), (Events{"a:Start", "a:Update", "a:LateUpdate"}));
+    engine.Step(0.02); // one fixed step is due
+    EXPECT_EQ(Take(), (Events{"a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}));
     engine.Step(0.05); // two fixed steps and a remainder
     EXPECT_EQ(Take(), (Events{"a:FixedUpdate", "a:FixedUpdate", "a:Update", "a:LateUpdate"}));
 }
