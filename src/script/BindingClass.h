@@ -25,7 +25,9 @@ namespace lumbera::script {
 //   or destroyed allowed), value classes, std::function (delegates made from script functions),
 //   ScriptFunction, ScriptTable, and, taking no argument, lua_State* and Engine&.
 // A non-const lvalue reference to a plain value is an out parameter, returned after the result.
-// Register base classes before derived ones; members added to a base later still reach derived classes.
+// Instance members of registered base classes are copied into derived classes (also members added to a base
+// later); static members belong to their own class. Reading or calling a missing member is an error naming
+// the class and key, and so is writing a read-only property.
 template <class T> class Class {
 public:
     Class(lua_State* L, std::string_view name) : L_(L), bindings_(Bindings::Of(L)), cls_(Open(L, name)) {}

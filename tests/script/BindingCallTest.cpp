@@ -191,6 +191,19 @@ TEST_F(BindingCallTest, ErrorsAreOrdinaryLuaErrors) {
     )");
 }
 
+TEST_F(BindingCallTest, CallsWorkInsideCoroutines) {
+    Run(R"(
+        local co = coroutine.wrap(function(n)
+            local a = c:Add(n)
+            n = coroutine.yield(a)
+            return c:Add(n), pcall(c.Add, c, "x")
+        end)
+        assert(co(2) == 2)
+        local total, ok, e = co(3)
+        assert(total == 5 and not ok and e:find("Calc:Add: argument 1 must be an integer", 1, true), e)
+    )");
+}
+
 TEST_F(BindingCallTest, CppEntryPointsLeaveTheStackBalanced) {
     lua_State* L = this->L();
     const int top = lua_gettop(L);

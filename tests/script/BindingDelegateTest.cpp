@@ -59,6 +59,20 @@ TEST_F(BindingDelegateTest, KeptDelegateCalledLaterFromCpp) {
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+// The std::function being called is destroyed by its own script: nothing of it may be touched afterwards.
+TEST_F(BindingDelegateTest, DelegateMayReplaceItselfWhileRunning) {
+    Run(R"(
+        button:SetOnClick(function(text)
+            button:SetOnClick(function() clicked = "second" end)
+            clicked = text
+        end)
+    )");
+    button.onClick("first", nullptr);
+    EXPECT_EQ(GlobalText("clicked"), "first");
+    button.onClick("again", nullptr);
+    EXPECT_EQ(GlobalText("clicked"), "second");
+}
+
 TEST_F(BindingDelegateTest, ScriptErrorInADelegateThrowsScriptError) {
     Run("button:SetScorer(function(x) if x < 0 then error('negative score') end return x + 1 end)");
     EXPECT_EQ(button.scorer(1), 2);
