@@ -24,6 +24,5 @@ function(lumbera_test_folder folder)
   add_executable(test_${folder} ${srcs})
   target_include_directories(test_${folder} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} lumbera_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT
-    "LUMBERA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUMBERA_EXE=$<TARGET_FILE:lumbera>")
+  gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -8,12 +8,12 @@ namespace lumbera::test {
 
 std::filesystem::path SourceDir() {
     const char* dir = std::getenv("LUMBERA_SOURCE_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(LUMBERA_SOURCE_DIR_DEFAULT);
 }
 
 std::filesystem::path LumberaExe() {
     const char* exe = std::getenv("LUMBERA_EXE");
-    return exe ? std::filesystem::path(exe) : std::filesystem::path("lumbera");
+    return exe ? std::filesystem::path(exe) : std::filesystem::path(LUMBERA_EXE_DEFAULT);
 }
 
 TempDir::TempDir() {

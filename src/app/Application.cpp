@@ -1,0 +1,102 @@
+#include "app/Application.h"
+
+#include "app/MainLoop.h"
+#include "app/ScriptApis.h"
+#include "backends/DesktopCrashReporter.h"
+#include "backends/DesktopHostActivity.h"
+#include "backends/DesktopHttpClient.h"
+#include "core/AppPaths.h"
+#include "core/CoreComponents.h"
+#include "core/GameMgr.h"
+#include "core/LuaConst.h"
+#include "core/Platform.h"
+#include "engine/Engine.h"
+#include "script/ScriptApiRegistry.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace lumbera {
+
+Application::Application(RunOptions options, AppConfig config)
+    : options_(std::move(options)), config_(std::move(config)) {}
+
+Application::~Application() {
+    // The engine (and every script holding host or crash services) goes before the backends.
+    engine_.reset();
+}
+
+std::string Application::DefaultDataDir(const std::string& packageDir) {
+    std::string name = std::filesystem::path(packageDir).lexically_normal().filename().string();
+    if (name.empty() || name == "." || name == "..")
+        name = std::filesystem::weakly_canonical(packageDir).filename().string();
+    if (name.empty()) name = "default";
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = xdg && *xdg     ? std::filesystem::path(xdg)
+                                 : home && *home ? std::filesystem::path(home) / ".local/share"
+                                                 : std::filesystem::temp_directory_path();
+    return (base / "lumbera" / name).string();
+}
+
+bool Application::Init(std::string& error) {
+    engine_ = std::make_unique<Engine>();
+    Engine& engine = *engine_;
+    engine.GetLog().AddStderrSink();
+    if (!options_.logFile.empty() && !engine.GetLog().AddFileSink(options_.logFile)) {
+        error = "cannot open log file '" + options_.logFile + "'";
+        return false;
+    }
+    if (options_.seed) engine.GetRandom().Seed(*options_.seed);
+
+    AppPaths& paths = engine.Singleton<AppPaths>();
+    paths.packageDir = std::filesystem::absolute(options_.packageDir).lexically_normal().string();
+    while (paths.packageDir.size() > 1 && paths.packageDir.back() == '/') paths.packageDir.pop_back();
+    paths.applicationDataPath = paths.packageDir;
+    paths.writableDataDir = options_.dataDir.empty() ? DefaultDataDir(paths.packageDir) : options_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(paths.DownloadDir(), ec);
+    if (ec) {
+        error = "cannot create data directory '" + paths.writableDataDir + "': " + ec.message();
+        return false;
+    }
+    engine.Singleton<AppConfig>() = config_;
+
+    host_ = std::make_unique<DesktopHostActivity>();
+    std::string rules = options_.hostRules;
+    if (rules.empty() && !config_.hostRulesFile.empty()) rules = paths.packageDir + "/" + config_.hostRulesFile;
+    if (!rules.empty()) {
+        std::string rulesError = host_->LoadRulesFile(rules);
+        if (!rulesError.empty()) engine.GetLog().Error(rulesError);
+    }
+    // Host messages may come from any thread; they reach the scene on the main thread.
+    MainThreadQueue& queue = engine.Queue();
+    Engine* target = &engine;
+    host_->SetMessageSink([&queue, target](HostMessage m) {
+        queue.Post([target, m = std::move(m)] {
+            if (!target->SendMessage(m.objectName, m.method, m.text))
+                target->GetLog().Warning("Host message '" + m.method + "' for '" + m.objectName +
+                                         "' found no receiver");
+        });
+    });
+    crash_ = std::make_unique<DesktopCrashReporter>(std::filesystem::path(paths.writableDataDir) / "crash-reports");
+    http_ = std::make_unique<DesktopHttpClient>();
+    Platform& platform = engine.Singleton<Platform>();
+    platform.host = host_.get();
+    platform.crashReporter = crash_.get();
+    platform.http = http_.get();
+
+    RegisterCoreComponents(engine.ComponentTypes());
+    RegisterScriptApis(engine);
+
+    // The first scene: the application root.
+    engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+    return true;
+}
+
+int Application::Run() {
+    MainLoop::Run(*engine_, options_.fixedDt, options_.frames);
+    return engine_->QuitRequested() ? engine_->ExitCode() : 0;
+}
+
+} // namespace lumbera

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/RunOptions.h"
+#include "core/AppConfig.h"
+
+#include <memory>
+#include <string>
+
+namespace lumbera {
+
+class DesktopCrashReporter;
+class DesktopHostActivity;
+class DesktopHttpClient;
+class Engine;
+
+// The desktop client: one engine with the desktop backends wired in, the first scene made, frames run.
+class Application {
+public:
+    Application(RunOptions options, AppConfig config);
+    ~Application();
+
+    // Builds the engine and the first scene; false (with error set) when the package cannot be used.
+    bool Init(std::string& error);
+    // Runs frames until quit; returns the process exit status.
+    int Run();
+
+    Engine& GetEngine() { return *engine_; }
+    DesktopHostActivity& Host() { return *host_; }
+
+    static std::string DefaultDataDir(const std::string& packageDir);
+
+private:
+    RunOptions options_;
+    AppConfig config_;
+    std::unique_ptr<DesktopHostActivity> host_;
+    std::unique_ptr<DesktopCrashReporter> crash_;
+    std::unique_ptr<DesktopHttpClient> http_;
+    std::unique_ptr<Engine> engine_;
+};
+
+} // namespace lumbera

@@ -1,0 +1,87 @@
+#include "app/CommandLine.h"
+
+#include "app/Application.h"
+#include "app/ConfigLoader.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace lumbera {
+
+namespace {
+
+// Usage errors and unusable packages end with status 2, like other command-line tools.
+constexpr int kUsageError = 2;
+
+int RunClient(const RunOptions& options) {
+    std::error_code ec;
+    auto status = std::filesystem::status(options.packageDir, ec);
+    if (ec || !std::filesystem::is_directory(status)) {
+        std::fprintf(stderr, "lumbera: cannot open package directory '%s': %s\n", options.packageDir.c_str(),
+                     ec ? ec.message().c_str() : "not a directory");
+        return kUsageError;
+    }
+    std::filesystem::directory_iterator probe(options.packageDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "lumbera: cannot read package directory '%s': %s\n", options.packageDir.c_str(),
+                     ec.message().c_str());
+        return kUsageError;
+    }
+    std::string configPath = options.configFile.empty()
+                                 ? (std::filesystem::path(options.packageDir) / "config.json").string()
+                                 : options.configFile;
+    std::string error;
+    auto config = ConfigLoader::Load(configPath, error);
+    if (!config) {
+        std::fprintf(stderr, "lumbera: %s\n", error.c_str());
+        return kUsageError;
+    }
+    Application app(options, *config);
+    if (!app.Init(error)) {
+        std::fprintf(stderr, "lumbera: %s\n", error.c_str());
+        return kUsageError;
+    }
+    return app.Run();
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App cli{"Lumbera client shell: runs game content and builds it."};
+    cli.require_subcommand(1);
+
+    RunOptions run;
+    CLI::App* runCmd = cli.add_subcommand("run", "Run the client on a package directory.");
+    runCmd
+        ->add_option("PACKAGE_DIR", run.packageDir,
+                     "Package directory: config.json, Resources/ (built-in resources, Resources/Lua/Main.lua) "
+                     "and StreamingAssets/")
+        ->required();
+    runCmd->add_option("--data-dir", run.dataDir,
+                       "Writable data directory (downloads, crash reports); default: "
+                       "$XDG_DATA_HOME/lumbera/<package name>");
+    runCmd->add_option("--frames", run.frames, "Quit after N frames through the normal quit sequence")
+        ->check(CLI::PositiveNumber);
+    runCmd
+        ->add_option("--fixed-dt", run.fixedDt,
+                     "Run the manual clock: every frame advances exactly SECONDS, with no sleeping")
+        ->check(CLI::PositiveNumber);
+    runCmd->add_option("--seed", run.seed, "Seed of the engine's random generator");
+    runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");
+    runCmd->add_option("--host-rules", run.hostRules,
+                       "Answers of the desktop host activity (JSON) instead of the config's hostRules");
+    runCmd->add_option("--log-file", run.logFile, "Also append the engine log to this file");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : kUsageError;
+    }
+    if (*runCmd) return RunClient(run);
+    return kUsageError;
+}
+
+} // namespace lumbera

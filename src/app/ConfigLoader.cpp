@@ -1,0 +1,66 @@
+#include "app/ConfigLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace lumbera {
+
+namespace {
+
+bool ReadText(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    if (!it->is_string()) {
+        error = std::string("'") + key + "' must be a text";
+        return false;
+    }
+    out = it->get<std::string>();
+    return true;
+}
+
+} // namespace
+
+std::optional<AppConfig> ConfigLoader::Load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return AppConfig{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "Failed to read config '" + path + "': cannot open the file";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), path, error);
+}
+
+std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std::string& path, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "Failed to read config '" + path + "': not a JSON object";
+        return std::nullopt;
+    }
+    AppConfig config;
+    std::string why;
+    bool ok = ReadText(j, "appVersion", config.appVersion, why) && ReadText(j, "hostRules", config.hostRulesFile, why);
+    if (ok) {
+        if (auto crash = j.find("crashReport"); crash != j.end()) {
+            if (!crash->is_object()) {
+                why = "'crashReport' must be an object";
+                ok = false;
+            } else {
+                ok = ReadText(*crash, "appId", config.crashReportAppId, why) &&
+                     ReadText(*crash, "appKey", config.crashReportAppKey, why);
+            }
+        }
+    }
+    if (!ok) {
+        error = "Failed to read config '" + path + "': " + why;
+        return std::nullopt;
+    }
+    return config;
+}
+
+} // namespace lumbera

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lumbera {
+
+// What `lumbera run` was asked to do.
+struct RunOptions {
+    std::string packageDir;
+    std::string dataDir;    // empty: the default under the user's data home
+    std::string configFile; // empty: PACKAGE_DIR/config.json
+    std::string hostRules;  // empty: the config's hostRules, if any
+    std::string logFile;
+    std::optional<int64_t> frames; // quit after this many frames
+    std::optional<double> fixedDt; // manual clock with this step, no sleeping
+    std::optional<uint64_t> seed;
+};
+
+} // namespace lumbera

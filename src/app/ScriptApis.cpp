@@ -1,0 +1,22 @@
+#include "app/ScriptApis.h"
+
+#include "core/AppPaths.h"
+#include "core/LuaConst.h"
+#include "core/script_api.h"
+#include "engine/Engine.h"
+#include "script/EngineApi.h"
+#include "script/ScriptApiRegistry.h"
+
+namespace lumbera {
+
+void RegisterScriptApis(Engine& engine) {
+    auto& registry = engine.Singleton<script::ScriptApiRegistry>();
+    const AppPaths& paths = engine.Singleton<AppPaths>();
+    LuaConst& luaConst = engine.Singleton<LuaConst>();
+    luaConst = LuaConst::From(paths);
+    registry.SetBasePaths(luaConst.luaResDir, paths.BuiltinResourcesDir());
+    registry.Add("engine", script::RegisterEngineApi);
+    registry.Add("core", RegisterCoreScriptApi);
+}
+
+} // namespace lumbera

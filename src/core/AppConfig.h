@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace lumbera {
+
+// Settings of the package's config.json (and their command-line overrides). No key is compiled in.
+struct AppConfig {
+    std::string appVersion = "1.0";
+    std::string crashReportAppId;  // 10 lower-case hexadecimal characters
+    std::string crashReportAppKey; // a UUID in text form; a secret: never logged
+    std::string hostRulesFile;     // desktop host answers, relative to the package
+};
+
+} // namespace lumbera

@@ -1,0 +1,117 @@
+#include "core/GameMgr.h"
+
+#include "core/AppConfig.h"
+#include "core/AppConst.h"
+#include "core/AppPaths.h"
+#include "core/GameTimerTask.h"
+#include "core/LuaConst.h"
+#include "core/LuaUtil.h"
+#include "core/Platform.h"
+#include "engine/TaskScheduler.h"
+#include "platform_if/CrashReporter.h"
+#include "platform_if/HttpClient.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptState.h"
+
+namespace lumbera {
+
+GameMgr::GameMgr(SceneObject& owner) : MonoSingletion<GameMgr>(owner) {}
+
+script::ScriptHost& GameMgr::Host() { return *FindOrCreateComponent<script::ScriptHost>(GetEngine()); }
+
+void GameMgr::Awake() {
+    Engine& engine = GetEngine();
+    engine.Settings().sleepTimeout = -1; // never sleep
+    engine.Settings().targetFrameRate = AppConst::GameFrameRate;
+    if (IHttpClient* http = engine.Singleton<Platform>().http) http->SetResponseCacheEnabled(false);
+    GetSceneObject().AddComponent<GameTimerTask>();
+}
+
+void GameMgr::StartScriptState() { Host().StartState(LuaConst::SearchDir(GetEngine().Singleton<AppPaths>())); }
+
+void GameMgr::Start() {
+    StartScriptState();
+    script::ScriptState* state = Host().State();
+    if (!state || !state->RunFile("Main.lua")) return;
+    script::ScriptFunction main = state->GetGlobalFunction("Main");
+    if (main.Absent()) return;
+    main.Call();
+    main.Reset();
+    EnableCrashReports();
+}
+
+void GameMgr::EnableCrashReports() {
+    Engine& engine = GetEngine();
+    ICrashReporter* crash = engine.Singleton<Platform>().crashReporter;
+    if (!crash) return;
+    const AppConfig& config = engine.Singleton<AppConfig>();
+    if (!crash->Init(config.crashReportAppId, config.crashReportAppKey)) {
+        engine.GetLog().Warning("Crash reports are off: the crash-report app id or key in config.json is not valid");
+        return;
+    }
+    if (!crash->EnableUncaughtErrorHandler()) return;
+    engine.SetUncaughtErrorHandler([crash](const std::string& text) { crash->ReportUncaught(text); });
+}
+
+void GameMgr::StartGame(bool resetLua) {
+    if (resetLua)
+        StartTask(ResetLuaAndStart());
+    else
+        LuaStart();
+}
+
+FrameTask GameMgr::ResetLuaAndStart() {
+    co_await EndOfFrame{};
+    script::ScriptHost& host = Host();
+    host.CloseState();
+    host.CreateState();
+    StartScriptState();
+    LuaStart();
+}
+
+void GameMgr::LuaStart() {
+    m_GameLuaMgr.Reset();
+    if (script::ScriptState* state = Host().State())
+        if (auto table = state->RunFileForTable("Global/LGameMgr")) m_GameLuaMgr = *table;
+    LuaUtil::CallLuaFunction(m_GameLuaMgr, "Start");
+}
+
+void GameMgr::OnUIOpen(Object* ui) { LuaUtil::CallLuaFunction(m_GameLuaMgr, "OnUIOpen", {ui}); }
+
+void GameMgr::OnUIClose(Object* ui) { LuaUtil::CallLuaFunction(m_GameLuaMgr, "OnUIClose", {ui}); }
+
+void GameMgr::OnNativeMsgGet(const std::string& msgID, const std::string& msg) {
+    LuaUtil::CallLuaFunction(m_GameLuaMgr, "OnNativeMsgGet", {msgID, msg});
+}
+
+void GameMgr::OnApplicationFocus(bool focus) { LuaUtil::CallLuaFunction(m_GameLuaMgr, "OnApplicationFocus", {focus}); }
+
+void GameMgr::OnApplicationQuit() {
+    // The scripts go first, so nothing they hold outlives the shell's services.
+    if (auto* host = GetEngine().ComponentSingletonSlot<script::ScriptHost>().Get()) host->CloseState();
+}
+
+bool GameMgr::OnMessage(std::string_view method, const std::string& text) {
+    if (method == "GetAndroidOAID") {
+        GetAndroidOAID(text);
+        return true;
+    }
+    if (method == "GetIMEI") {
+        GetIMEI(text);
+        return true;
+    }
+    return false;
+}
+
+void GameMgr::setBuglyDefaultConfig(const std::string& deviceid, const std::string& channel, const std::string& version,
+                                    const std::string& buildnub, const std::string& user, const std::string& model) {
+    Engine& engine = GetEngine();
+    engine.GetLog().Info("bugly初始化:" + deviceid + "," + channel + "," + version + "," + buildnub + "," + user + "," +
+                         model);
+    if (ICrashReporter* crash = engine.Singleton<Platform>().crashReporter) {
+        crash->SetDeviceId(deviceid);
+        crash->SetDefaultConfig(channel, version, buildnub, user, model);
+    }
+}
+
+} // namespace lumbera

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+namespace lumbera {
+
+// Base of the plain managers: one instance per running engine, made with T's parameterless constructor on
+// first use and kept until the engine goes.
+template <class T> class Singletion {
+public:
+    static T& Instance() { return Instance(*Engine::Current()); }
+    static T& Instance(Engine& engine) { return engine.Singleton<T>(); }
+};
+
+} // namespace lumbera

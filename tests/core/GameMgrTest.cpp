@@ -1,0 +1,243 @@
+#include "core/GameMgr.h"
+#include "core/GameTimerTask.h"
+#include "core/LuaUtil.h"
+#include "script/ScriptError.h"
+#include "script/ScriptState.h"
+#include "support/CoreFixture.h"
+
+using namespace lumbera;
+using lumbera::test::CoreFixture;
+
+namespace {
+
+const char* kMain = R"(
+mainRuns = (mainRuns or 0) + 1
+function Main() mainCalls = (mainCalls or 0) + 1 end
+)";
+
+// Every field records how it was called, so the plain-function convention shows.
+const char* kGame = R"(
+local t = {}
+function t.Start(...) startArgs = select('#', ...); starts = (starts or 0) + 1 end
+function t.OnNativeMsgGet(id, text) native = id .. "|" .. text end
+function t.OnApplicationFocus(f) focus = f end
+function t.OnUIOpen(ui) opened = (opened or 0) + 1 end
+function t.OnUIClose(ui) closed = (closed or 0) + 1 end
+t.OnUIClose = 42 -- not a function: skipped
+return t
+)";
+
+class GameMgrTest : public CoreFixture {
+protected:
+    GameMgr* Boot() {
+        auto* gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+        engine.Step(0.02);
+        return gm;
+    }
+    uint64_t Generation() { return State() ? State()->Generation() : 0; }
+};
+
+TEST_F(GameMgrTest, CreationConfiguresProcessAndAttachesTimers) {
+    auto* gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+    EXPECT_EQ(engine.Settings().sleepTimeout, -1);
+    EXPECT_EQ(engine.Settings().targetFrameRate, 30);
+    EXPECT_NE(gm->GetSceneObject().GetComponent<GameTimerTask>(), nullptr);
+    EXPECT_EQ(GameTimerTask::TimerTask(engine), gm->GetSceneObject().GetComponent<GameTimerTask>());
+}
+
+TEST_F(GameMgrTest, StartRunsMainOnceThenEnablesCrashReports) {
+    Script("Main.lua", kMain);
+    Boot();
+    engine.Step(0.02);
+    EXPECT_EQ(Global("mainRuns"), "1");
+    EXPECT_EQ(Global("mainCalls"), "1");
+    EXPECT_TRUE(crash.initialised);
+    EXPECT_TRUE(crash.enabled);
+}
+
+TEST_F(GameMgrTest, MissingMainFileStopsStartButFramesGoOn) {
+    Boot();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Main.lua"));
+    EXPECT_FALSE(crash.enabled);
+    engine.Step(0.02);
+    EXPECT_EQ(engine.GetTime().frameCount, 2);
+}
+
+TEST_F(GameMgrTest, MissingMainFunctionIsLoggedAndCrashReportsStayOff) {
+    Script("Main.lua", "x = 1");
+    Boot();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Main"));
+    EXPECT_FALSE(crash.enabled);
+}
+
+TEST_F(GameMgrTest, ScriptErrorInMainEndsStartWithFileAndLine) {
+    Script("Main.lua", "function Main()\n  error('bad start')\nend\n");
+    Boot();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Main.lua:2: bad start"));
+    EXPECT_FALSE(crash.enabled);
+}
+
+TEST_F(GameMgrTest, EventsBeforeStartGameReachNoScript) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", kGame);
+    auto* gm = Boot();
+    gm->OnNativeMsgGet("id", "text");
+    gm->OnUIOpen(gm);
+    engine.SetFocus(false);
+    EXPECT_EQ(Global("native"), std::nullopt);
+    EXPECT_EQ(Global("opened"), std::nullopt);
+    EXPECT_EQ(Global("focus"), std::nullopt);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(GameMgrTest, StartGameLoadsTableAndForwardsAsPlainFunctions) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", kGame);
+    auto* gm = Boot();
+    gm->StartGame(false);
+    EXPECT_EQ(Global("starts"), "1");
+    EXPECT_EQ(Global("startArgs"), "0"); // the table is not passed
+    gm->OnNativeMsgGet("WXLoginSucc", "code");
+    EXPECT_EQ(Global("native"), "WXLoginSucc|code");
+    engine.SetFocus(true);
+    EXPECT_EQ(Global("focus"), "true");
+    gm->OnUIOpen(gm);
+    gm->OnUIClose(gm); // field is a number: skipped silently
+    EXPECT_EQ(Global("opened"), "1");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    // StartGame(false) runs the module again in the same state and replaces the table.
+    gm->StartGame(false);
+    EXPECT_EQ(Global("starts"), "2");
+    EXPECT_EQ(Global("mainRuns"), "1");
+}
+
+TEST_F(GameMgrTest, ModuleReturningNoTableLeavesEventsDropped) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", "return 5");
+    auto* gm = Boot();
+    gm->StartGame(false);
+    EXPECT_TRUE(gm->m_GameLuaMgr.Absent());
+    gm->OnNativeMsgGet("a", "b");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// Records the script state's generation late in the frame.
+class GenerationProbe : public Component {
+    LUMBERA_TYPE(GenerationProbe, Component)
+public:
+    explicit GenerationProbe(SceneObject& o) : Component(o) {}
+    void LateUpdate() override {
+        auto* host = GetEngine().ComponentSingletonSlot<script::ScriptHost>().Get();
+        seen = host && host->State() ? host->State()->Generation() : 0;
+    }
+    uint64_t seen = 0;
+};
+
+TEST_F(GameMgrTest, ResetClosesStateOnlyAtEndOfFrame) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", kGame);
+    auto* gm = Boot();
+    auto* probe = engine.CreateObject("probe")->AddComponent<GenerationProbe>();
+    uint64_t before = Generation();
+    gm->StartGame(true);
+    EXPECT_EQ(Generation(), before); // nothing yet
+    engine.Step(0.02);
+    EXPECT_EQ(probe->seen, before); // later in that frame the old state still answered
+    EXPECT_EQ(Generation(), before + 1);
+    EXPECT_EQ(Global("starts"), "1");
+    EXPECT_EQ(Global("mainRuns"), std::nullopt); // Main is not run again in the new state
+    EXPECT_FALSE(gm->m_GameLuaMgr.Absent());
+}
+
+TEST_F(GameMgrTest, TwoResetsInOneFrameEachRecreateAndLastTableStays) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", kGame);
+    auto* gm = Boot();
+    uint64_t before = Generation();
+    gm->StartGame(true);
+    gm->StartGame(true);
+    engine.Step(0.02);
+    EXPECT_EQ(Generation(), before + 2);
+    EXPECT_EQ(gm->m_GameLuaMgr.Generation(), Generation());
+    EXPECT_EQ(Global("starts"), "1");
+}
+
+TEST_F(GameMgrTest, OldTableIsAbsentAfterReset) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", kGame);
+    auto* gm = Boot();
+    gm->StartGame(false);
+    script::ScriptTable old = gm->m_GameLuaMgr;
+    gm->StartGame(true);
+    engine.Step(0.02);
+    EXPECT_TRUE(old.Absent());
+    EXPECT_NO_THROW(LuaUtil::CallLuaFunction(old, "Start"));
+}
+
+TEST_F(GameMgrTest, ImeiDefaultsAndLastSetterWins) {
+    auto* gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+    EXPECT_EQ(gm->OnGetImei(), "EEEEEEEEE");
+    gm->GetIMEI("111");
+    gm->GetAndroidOAID("oaid-2");
+    EXPECT_EQ(gm->OnGetImei(), "oaid-2");
+    // The host's own messages reach the root by name.
+    EXPECT_TRUE(engine.SendMessage("GameMgr", "GetIMEI", "333"));
+    EXPECT_EQ(gm->OnGetImei(), "333");
+}
+
+TEST_F(GameMgrTest, BuglyConfigIsLoggedAndHandedToCrashClient) {
+    auto* gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+    gm->setBuglyDefaultConfig("dev", "chan", "1.2", "77", "user", "Pixel");
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "bugly初始化:dev,chan,1.2,77,user,Pixel"));
+    EXPECT_EQ(crash.deviceId, "dev");
+    EXPECT_EQ(crash.config, (std::vector<std::string>{"chan", "1.2", "77", "user", "Pixel"}));
+}
+
+TEST_F(GameMgrTest, UncaughtErrorsReachCrashClientOnceEnabled) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", "local t = {}\nfunction t.Start() error('late') end\nreturn t\n");
+    auto* gm = Boot();
+    engine.RunHook("test", [&] { gm->StartGame(false); });
+    ASSERT_EQ(crash.reports.size(), 1u);
+    EXPECT_NE(crash.reports[0].find("LGameMgr.lua:2: late"), std::string::npos);
+}
+
+// Notes at quit whether the scripts were already gone.
+class QuitProbe : public Component {
+    LUMBERA_TYPE(QuitProbe, Component)
+public:
+    explicit QuitProbe(SceneObject& o) : Component(o) {}
+    void OnApplicationQuit() override {
+        auto* host = GetEngine().ComponentSingletonSlot<script::ScriptHost>().Get();
+        *stateOpenAtQuit = host && host->State() && host->State()->IsOpen();
+    }
+    bool* stateOpenAtQuit = nullptr;
+};
+
+TEST_F(GameMgrTest, QuitClosesScriptStateBeforeOtherServicesShutDown) {
+    Script("Main.lua", kMain);
+    Boot();
+    bool open = true;
+    engine.CreateObject("probe")->AddComponent<QuitProbe>()->stateOpenAtQuit = &open;
+    engine.Quit();
+    EXPECT_FALSE(open);
+}
+
+TEST_F(GameMgrTest, InstanceFindsOrCreatesComponentNamedAfterType) {
+    GameMgr* first = GameMgr::Instance(engine);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSceneObject().Name(), "GameMgr");
+    EXPECT_EQ(GameMgr::Instance(engine), first);
+    engine.Destroy(&first->GetSceneObject());
+    engine.Step(0.02);
+    GameMgr* second = GameMgr::Instance(engine);
+    EXPECT_NE(second, nullptr);
+    EXPECT_TRUE(Ref<GameMgr>(second).Alive());
+}
+
+TEST_F(GameMgrTest, InstancePrefersExistingActiveComponent) {
+    auto* placed = engine.CreateObject("Root")->AddComponent<GameMgr>();
+    EXPECT_EQ(GameMgr::Instance(engine), placed);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace lumbera::test;
+
+namespace {
+
+// Runs `lumbera run` on a package folder made by the test, on the manual clock.
+class RunCommand : public ::testing::Test {
+protected:
+    ProcessResult Run(std::vector<std::string> extra) {
+        std::vector<std::string> args{"run", package.Path().string(), "--data-dir", data.Path().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProcess(LumberaExe().string(), args);
+    }
+    void Main(const std::string& text) { package.Write("Resources/Lua/Main.lua", text); }
+
+    TempDir package;
+    TempDir data;
+};
+
+size_t Lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
+
+TEST_F(RunCommand, MissingPackageDirectoryIsOneLineAndStatus2) {
+    auto r = RunProcess(LumberaExe().string(), {"run", (package.Path() / "nope").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find("nope"), std::string::npos);
+}
+
+TEST_F(RunCommand, PackageThatIsAFileIsRefused) {
+    auto file = package.Write("file.txt", "x");
+    auto r = RunProcess(LumberaExe().string(), {"run", file.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+}
+
+TEST_F(RunCommand, BadConfigIsOneLineAndStatus2) {
+    package.Write("config.json", "{ not json");
+    auto r = Run({"--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("config.json"), std::string::npos);
+}
+
+TEST_F(RunCommand, MissingMainLogsAndFramesGoOnUntilBudget) {
+    auto r = Run({"--frames", "5", "--fixed-dt", "0.02"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Main.lua"), std::string::npos);
+}
+
+TEST_F(RunCommand, FramesBudgetEndsThroughQuitAndPrintGoesToStdout) {
+    Main(R"(
+        function Main() print("main", 1, true) end
+        local n = 0
+        function Update() n = n + 1; print("frame " .. n) end
+    )");
+    auto r = Run({"--frames", "4", "--fixed-dt", "0.01"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("main\t1\ttrue\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame 4\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("frame 5"), std::string::npos) << r.out;
+}
+
+TEST_F(RunCommand, OsExitEndsWithItsStatus) {
+    struct Case {
+        const char* call;
+        int status;
+    };
+    for (const Case& c : {Case{"os.exit(3)", 3}, Case{"os.exit(true)", 0}, Case{"os.exit(false)", 1}}) {
+        SCOPED_TRACE(c.call);
+        Main(std::string("function Main() ") + c.call + " print('not reached') end");
+        auto r = Run({"--frames", "100", "--fixed-dt", "0.01"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.find("not reached"), std::string::npos);
+    }
+}
+
+TEST_F(RunCommand, RealClockPacesFramesAndQuits) {
+    Main("local n = 0\nfunction Main() end\nfunction Update() n = n + 1; if n == 3 then os.exit(7) end end\n");
+    auto r = Run({});
+    EXPECT_EQ(r.status, 7) << r.err;
+}
+
+TEST_F(RunCommand, HelpExplainsEveryFlag) {
+    auto r = RunProcess(LumberaExe().string(), {"run", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* flag : {"--data-dir", "--frames", "--fixed-dt", "--seed", "--config", "--host-rules"})
+        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(RunCommand, ExampleShowsTheBootContract) {
+    auto r = RunProcess(LumberaExe().string(), {"run", (SourceDir() / "examples/hello").string(), "--data-dir",
+                                                data.Path().string(), "--fixed-dt", "0.1", "--frames", "200"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: timer tick 3", "hello: done"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "support/CoreFixture.h"
+
+#include "app/ScriptApis.h"
+#include "core/AppConfig.h"
+#include "core/CoreComponents.h"
+#include "script/ScriptState.h"
+
+#include <lua.hpp>
+
+namespace lumbera::test {
+
+CoreFixture::CoreFixture() {
+    AppPaths& paths = engine.Singleton<AppPaths>();
+    paths.packageDir = package.Path().string();
+    paths.applicationDataPath = paths.packageDir;
+    paths.writableDataDir = data.Path().string();
+    AppConfig& config = engine.Singleton<AppConfig>();
+    config.crashReportAppId = "a1b2c3d4e5";
+    config.crashReportAppKey = "00000000-0000-4000-8000-000000000000";
+    engine.Singleton<Platform>().crashReporter = &crash;
+    RegisterCoreComponents(engine.ComponentTypes());
+    RegisterScriptApis(engine);
+}
+
+void CoreFixture::DownloadedScript(const std::string& name, const std::string& text) {
+    data.Write("Downloads/StreamingAssets/Lua/" + name, text);
+}
+
+script::ScriptState* CoreFixture::State() {
+    auto* host = engine.ComponentSingletonSlot<script::ScriptHost>().Get();
+    return host ? host->State() : nullptr;
+}
+
+std::optional<std::string> CoreFixture::Global(const std::string& name) {
+    script::ScriptState* state = State();
+    if (!state || !state->L()) return std::nullopt;
+    lua_State* L = state->L();
+    lua_getglobal(L, "tostring");
+    lua_getglobal(L, name.c_str());
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 2);
+        return std::nullopt;
+    }
+    lua_call(L, 1, 1);
+    std::string value = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+void CoreFixture::Lua(const std::string& code) {
+    script::ScriptState* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->RunString(code, "=test"));
+}
+
+} // namespace lumbera::test

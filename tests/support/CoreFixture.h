@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/AppPaths.h"
+#include "core/Platform.h"
+#include "engine/Engine.h"
+#include "platform_if/CrashReporter.h"
+#include "script/ScriptHost.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumbera::test {
+
+// Remembers what the shell told the crash-report client.
+class RecordingCrashReporter : public ICrashReporter {
+public:
+    bool Init(std::string_view appId, std::string_view appKey) override {
+        initialised = IsValidCrashAppId(appId) && IsValidCrashAppKey(appKey);
+        return initialised;
+    }
+    bool EnableUncaughtErrorHandler() override {
+        enabled = initialised;
+        return enabled;
+    }
+    void SetDeviceId(std::string_view id) override { deviceId = id; }
+    void SetDefaultConfig(std::string_view channel, std::string_view version, std::string_view build,
+                          std::string_view user, std::string_view model) override {
+        config = {std::string(channel), std::string(version), std::string(build), std::string(user),
+                  std::string(model)};
+    }
+    CrashReportResult ReportUncaught(std::string_view text) override {
+        reports.emplace_back(text);
+        CrashReportResult written;
+        written.status = CrashReportStatus::Written;
+        return written;
+    }
+
+    bool initialised = false;
+    bool enabled = false;
+    std::string deviceId;
+    std::vector<std::string> config;
+    std::vector<std::string> reports;
+};
+
+// An engine with a package folder on disk, the script API registered and the shell's services wired to
+// test doubles. Scripts are written into the package's Resources/Lua/ (or the download folder) per test.
+class CoreFixture : public ::testing::Test {
+protected:
+    CoreFixture();
+
+    // Writes a built-in script (Resources/Lua/<name>).
+    void Script(const std::string& name, const std::string& text) { package.Write("Resources/Lua/" + name, text); }
+    // Writes a downloaded script (the download folder's Lua folder).
+    void DownloadedScript(const std::string& name, const std::string& text);
+    // Runs Lua in the current state and returns the global `name` as text (tostring), or nullopt when nil.
+    std::optional<std::string> Global(const std::string& name);
+    void Lua(const std::string& code);
+    script::ScriptState* State();
+
+    TempDir package;
+    TempDir data;
+    Engine engine;
+    LogCapture log{engine.GetLog()};
+    RecordingCrashReporter crash;
+};
+
+} // namespace lumbera::test
