@@ -1,0 +1,116 @@
+#include "core/GameMgr.h"
+#include "script/ScriptError.h"
+#include "script/ScriptState.h"
+#include "support/CoreFixture.h"
+
+using namespace lumbera;
+using lumbera::test::CoreFixture;
+
+namespace {
+
+// The core classes as content sees them: real scripts in the real host.
+class CoreScriptApi : public CoreFixture {
+protected:
+    void SetUp() override {
+        gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+        engine.Step(0.02); // starts the host; there is no Main.lua, which is fine here
+    }
+    bool Try(const std::string& code) { return State()->RunString(code, "=test"); }
+    GameMgr* gm = nullptr;
+};
+
+TEST_F(CoreScriptApi, GameMgrMembersAndIdentity) {
+    Lua(R"(
+        local g = GameMgr.Instance
+        same = g == GameMgr.Instance
+        imei0 = g:OnGetImei()
+        g:GetIMEI("1"); g:GetAndroidOAID("2")
+        imei = g:OnGetImei()
+        intent0 = g.IntentParam
+        g.IntentParam = ""
+        g:setBuglyDefaultConfig("d", "c", "v", "b", "u", "m")
+    )");
+    EXPECT_EQ(Global("same"), "true");
+    EXPECT_EQ(Global("imei0"), "EEEEEEEEE");
+    EXPECT_EQ(Global("imei"), "2");
+    EXPECT_EQ(Global("intent0"), std::nullopt);
+    EXPECT_EQ(gm->IntentParam, std::optional<std::string>(""));
+    EXPECT_TRUE(log.Contains("bugly初始化:d,c,v,b,u,m"));
+}
+
+TEST_F(CoreScriptApi, StartGameFromScriptReplacesTableInSameState) {
+    Script("Global/LGameMgr.lua", "local t = {}\nfunction t.Start() started = true end\nreturn t\n");
+    Lua("GameMgr.Instance:StartGame(false)");
+    EXPECT_EQ(Global("started"), "true");
+    EXPECT_FALSE(gm->m_GameLuaMgr.Absent());
+}
+
+TEST_F(CoreScriptApi, LuaExtensionsEdgeCases) {
+    Lua(R"(
+        local o = SceneObject.New("o")
+        LuaExtensions.SetPos(o, 0/0, 5, 6)
+        local p = o.transform.localPosition
+        x, y, z = p.x, p.y, p.z
+        LuaExtensions.SetPos(o.transform, 1, 0/0, 6)
+        yIsNan = o.transform.localPosition.y ~= o.transform.localPosition.y
+        LuaExtensions.SetAnchPos(o.transform, 3, 4) -- no UI rectangle: nothing, no error
+        unmoved = o.transform.localPosition.x
+        local parent = SceneObject.New("parent")
+        o.transform:SetParent(parent.transform, false)
+        parent:SetActive(false)
+        activeUnderInactive = LuaExtensions.IsActive(o.transform)
+        LuaExtensions.SetPos(nil, 1, 2, 3) -- absent target: nothing
+        nullOfNil = LuaExtensions.IsNull(nil)
+        kept = o
+        SceneObject.Destroy(o)
+        nullBeforeEndOfFrame = LuaExtensions.IsNull(o)
+    )");
+    EXPECT_EQ(Global("x"), "0");
+    EXPECT_EQ(Global("y"), "5");
+    EXPECT_EQ(Global("z"), "6");
+    EXPECT_EQ(Global("yIsNan"), "true");
+    EXPECT_EQ(Global("unmoved"), "1");
+    EXPECT_EQ(Global("activeUnderInactive"), "true");
+    EXPECT_EQ(Global("nullOfNil"), "true");
+    EXPECT_EQ(Global("nullBeforeEndOfFrame"), "false");
+    engine.Step(0.02);
+    Lua("nullAfter = LuaExtensions.IsNull(kept)");
+    EXPECT_EQ(Global("nullAfter"), "true");
+}
+
+TEST_F(CoreScriptApi, LuaExtensionsErrorsReachTheScript) {
+    struct Case {
+        const char* code;
+        const char* fragment;
+    };
+    for (const Case& c : {
+             Case{"LuaExtensions.SetScale(nil, 1, 1, 1)", "SetScale"},
+             Case{"LuaExtensions.SetAnchPos(nil, 1, 1)", "SetAnchPos"},
+             Case{"LuaExtensions.SetSize(SceneObject.New('n').transform, 1, 1)", "no UI rectangle"},
+         }) {
+        SCOPED_TRACE(c.code);
+        try {
+            State()->RunString(c.code, "=test");
+            ADD_FAILURE() << "no error";
+        } catch (const script::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(CoreScriptApi, AppConstReadsConstantsAndKeepsRuntimeFields) {
+    Lua(R"(
+        rate, ext, dir, bundleMode = AppConst.GameFrameRate, AppConst.ExtName, AppConst.LuaTempDir, AppConst.LuaBundleMode
+        AppConst.UserId = "u1"; AppConst.SocketPort = 9009
+        user, port = AppConst.UserId, AppConst.SocketPort
+    )");
+    EXPECT_EQ(Global("rate"), "30");
+    EXPECT_EQ(Global("ext"), "");
+    EXPECT_EQ(Global("dir"), "Lua/");
+    EXPECT_EQ(Global("bundleMode"), "false");
+    EXPECT_EQ(Global("user"), "u1");
+    EXPECT_EQ(Global("port"), "9009");
+    EXPECT_THROW(State()->RunString("AppConst.GameFrameRate = 1", "=test"), script::ScriptError);
+}
+
+} // namespace
