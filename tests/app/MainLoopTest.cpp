@@ -1,0 +1,88 @@
+#include "app/MainLoop.h"
+#include "app/ConfigLoader.h"
+#include "engine/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace lumbera;
+
+namespace {
+
+// In its first frame it starts a worker that posts one event at once; the event notes the frame it saw.
+class Poster : public Component {
+    LUMBERA_TYPE(Poster, Component)
+public:
+    explicit Poster(SceneObject& o) : Component(o) {}
+    ~Poster() override {
+        if (worker.joinable()) worker.join();
+    }
+    void Update() override {
+        if (worker.joinable()) return;
+        Engine& engine = GetEngine();
+        worker = std::thread([&engine, this] {
+            engine.Queue().Post([&engine, this] {
+                seenFrame = engine.GetTime().frameCount;
+                engine.RequestQuit(0);
+            });
+        });
+    }
+    std::thread worker;
+    int64_t seenFrame = -1;
+};
+
+TEST(MainLoop, RealClockDeliversEventsBetweenFramesAtOnce) {
+    Engine engine;
+    engine.Settings().targetFrameRate = 1; // a long gap after the first frame
+    auto* poster = engine.CreateObject("p")->AddComponent<Poster>();
+    int64_t* seen = &poster->seenFrame;
+    int64_t result = -1;
+    // The poster goes with the scene at quit; keep what it saw.
+    struct Keep : Component {
+        LUMBERA_TYPE(Keep, Component)
+    public:
+        explicit Keep(SceneObject& o) : Component(o) {}
+        void OnApplicationQuit() override { *out = *in; }
+        int64_t* in = nullptr;
+        int64_t* out = nullptr;
+    };
+    auto* keep = engine.CreateObject("k")->AddComponent<Keep>();
+    keep->in = seen;
+    keep->out = &result;
+    MainLoop::Run(engine, std::nullopt, 5);
+    // Delivered in the gap after frame 1, not held back to frame 2.
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(engine.GetTime().frameCount, 1);
+}
+
+TEST(MainLoop, ManualClockRunsExactlyTheFrameBudgetThenQuits) {
+    Engine engine;
+    MainLoop::Run(engine, 0.25, 8);
+    EXPECT_EQ(engine.GetTime().frameCount, 8);
+    EXPECT_DOUBLE_EQ(engine.GetTime().time, 2.0);
+    EXPECT_TRUE(engine.HasQuit());
+}
+
+TEST(ConfigLoader, ReadsSettingsAndRejectsWrongShapes) {
+    std::string error;
+    auto ok = ConfigLoader::Parse(R"({"appVersion":"1.05","crashReport":{"appId":"a1b2c3d4e5","appKey":"k"}})",
+                                  "config.json", error);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->appVersion, "1.05");
+    EXPECT_EQ(ok->crashReportAppId, "a1b2c3d4e5");
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"[1]", "not a JSON object"}, Case{"{", "not a JSON object"},
+                          Case{R"({"appVersion": 1})", "'appVersion' must be a text"},
+                          Case{R"({"crashReport": 3})", "'crashReport' must be an object"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ConfigLoader::Parse(c.text, "config.json", error));
+        EXPECT_EQ(error, std::string("Failed to read config 'config.json': ") + c.why);
+    }
+    EXPECT_TRUE(ConfigLoader::Load("/nonexistent/config.json", error)); // no file: the defaults
+}
+
+} // namespace
