@@ -186,22 +186,23 @@ void Engine::DestroyImmediate(Object* object) {
     DestroyNow(*object);
 }
 
+void Engine::RetireComponent(Component& c) {
+    SetComponentEnabledState(c, false);
+    RunHook("OnDestroy", [&] { c.OnDestroy(); });
+    tasks_->StopOwnedBy(c.Id());
+    tasks_->CancelInvokes(c.Id());
+    c.destroyed_ = true;
+    if (c.stepIndex_ < components_.size()) {
+        components_[c.stepIndex_] = nullptr;
+        componentsDirty_ = true;
+    }
+}
+
 void Engine::DestroyTree(SceneObject& object) {
     if (object.destroyed_) return;
     object.destroyed_ = true;
-    for (auto& comp : object.components_) {
-        Component& c = *comp;
-        if (c.destroyed_) continue;
-        SetComponentEnabledState(c, false);
-        RunHook("OnDestroy", [&] { c.OnDestroy(); });
-        tasks_->StopOwnedBy(c.Id());
-        tasks_->CancelInvokes(c.Id());
-        c.destroyed_ = true;
-        if (c.stepIndex_ < components_.size()) {
-            components_[c.stepIndex_] = nullptr;
-            componentsDirty_ = true;
-        }
-    }
+    for (auto& comp : object.components_)
+        if (!comp->destroyed_) RetireComponent(*comp);
     for (size_t i = 0; i < object.children_.size(); ++i) DestroyTree(*object.children_[i]);
 }
 
@@ -225,15 +226,7 @@ void Engine::DestroyNow(Object& object) {
         c->destroyPending_ = false;
         return;
     }
-    SetComponentEnabledState(*c, false);
-    RunHook("OnDestroy", [&] { c->OnDestroy(); });
-    tasks_->StopOwnedBy(c->Id());
-    tasks_->CancelInvokes(c->Id());
-    c->destroyed_ = true;
-    if (c->stepIndex_ < components_.size()) {
-        components_[c->stepIndex_] = nullptr;
-        componentsDirty_ = true;
-    }
+    RetireComponent(*c);
     auto& comps = owner.components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });
     if (it != comps.end()) {

@@ -133,6 +133,8 @@ private:
     void SetComponentEnabledState(Component& c, bool on);
     void DestroyNow(Object& object);
     void DestroyTree(SceneObject& object);
+    // Disable, destroy moment, tasks and invokes dropped, out of the per-frame list.
+    void RetireComponent(Component& c);
     void ForEachComponent(const std::function<void(Component&)>& fn);
     void RunStarts();
     void RunFixedSteps();
