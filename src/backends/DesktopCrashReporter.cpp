@@ -73,6 +73,8 @@ void DesktopCrashReporter::SetDefaultConfig(std::string_view channel, std::strin
 
 CrashReportResult DesktopCrashReporter::ReportUncaught(std::string_view text) {
     if (!initialised_ || !enabled_) return {CrashReportStatus::Disabled};
+    if (auto seen = reported_.find(std::string(text)); seen != reported_.end())
+        return {CrashReportStatus::Repeated, {}, seen->second};
     const int64_t now = NowEpochSeconds();
     const std::string dir = dir_.string();
     std::string path(dir.size() + 64, '\0');
@@ -89,6 +91,7 @@ CrashReportResult DesktopCrashReporter::ReportUncaught(std::string_view text) {
     if (error != 0)
         return {CrashReportStatus::Failed,
                 "Failed to write crash report '" + path + "': " + std::generic_category().message(error)};
+    reported_.emplace(std::string(text), path);
     return {CrashReportStatus::Written, {}, path};
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace lumbera {
 
@@ -50,6 +51,8 @@ private:
     bool enabled_ = false;
     bool signalHandler_ = false;
     unsigned nextNumber_ = 1;
+    // An error that repeats every frame is one report, not thousands of files.
+    std::unordered_map<std::string, std::string> reported_;
 };
 
 } // namespace lumbera

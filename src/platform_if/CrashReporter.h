@@ -11,6 +11,7 @@ enum class CrashReportStatus {
     Written,  // the report was stored
     Disabled, // not initialised or the handler is not enabled: nothing to do
     Failed,   // the report could not be stored; `error` says why
+    Repeated, // the same error was already reported in this run; `location` is that report
 };
 
 struct CrashReportResult {

@@ -107,6 +107,21 @@ $)"))) << text;
     EXPECT_NE(ReadFile(second.location).find("uncaught error:\nsecond error\n"), std::string::npos);
 }
 
+TEST_F(DesktopCrashReporterTest, AnErrorRepeatedEveryFrameIsOneReport) {
+    DesktopCrashReporter reporter(dir);
+    ASSERT_TRUE(reporter.Init(kAppId, kAppKey));
+    ASSERT_TRUE(reporter.EnableUncaughtErrorHandler());
+    const CrashReportResult first = reporter.ReportUncaught("Main.lua:3: boom");
+    ASSERT_EQ(first.status, CrashReportStatus::Written);
+    for (int frame = 0; frame < 100; ++frame) {
+        const CrashReportResult again = reporter.ReportUncaught("Main.lua:3: boom");
+        EXPECT_EQ(again.status, CrashReportStatus::Repeated);
+        EXPECT_EQ(again.location, first.location);
+    }
+    EXPECT_EQ(reporter.ReportUncaught("Main.lua:4: other").status, CrashReportStatus::Written);
+    EXPECT_EQ(Reports().size(), 2u);
+}
+
 TEST_F(DesktopCrashReporterTest, NothingIsWrittenBeforeInitAndEnable) {
     DesktopCrashReporter reporter(dir);
     EXPECT_EQ(reporter.ReportUncaught("too early").status, CrashReportStatus::Disabled);
