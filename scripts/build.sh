@@ -5,5 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"
 shift
 jobs="${LUMBERA_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null # a later -D wins
 cmake --build "$dir" -j "$jobs"

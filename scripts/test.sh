@@ -13,8 +13,7 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
-bash scripts/build.sh build-asan -DLUMBERA_WERROR=ON -DLUMBERA_SANITIZE=ON -DLUMBERA_BENCH=OFF
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMBERA_WERROR=ON -DLUMBERA_SANITIZE=ON -DLUMBERA_BENCH=OFF
 echo "== tests under sanitizers"
-# LuaJIT's allocator and unwinder are fine under ASan; leaks of the process at exit are not a test failure.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600

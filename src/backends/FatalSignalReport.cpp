@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "backends/FatalSignalReport.h"
 
 #include <atomic>
@@ -42,16 +43,18 @@ public:
         Terminate();
     }
     void PutNumber(uint64_t value, int width = 0) {
+        // 20 digits hold any 64-bit value; wider padding is clamped.
         char digits[24];
-        int n = 0;
+        size_t n = 0;
+        const size_t wanted = width < 0 ? 0 : std::min(size_t(width), sizeof(digits));
         do {
             digits[n++] = char('0' + value % 10);
             value /= 10;
-        } while (value != 0);
-        while (n < width) digits[n++] = '0';
-        char reversed[24];
-        for (int i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
-        Put(std::string_view(reversed, size_t(n)));
+        } while (value != 0 && n < sizeof(digits));
+        while (n < wanted) digits[n++] = '0';
+        char reversed[sizeof(digits)];
+        for (size_t i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
+        Put(std::string_view(reversed, n));
     }
     std::string_view Text() const { return {buffer_, len_}; }
     bool Overflow() const { return overflow_; }
