@@ -59,7 +59,7 @@ private:
     SceneObject* owner_;
     bool enabled_ = true;
     bool started_ = false;
-    bool enableNotified_ = false; // OnEnable was sent and OnDisable not yet
+    bool enableNotified_ = false;   // OnEnable was sent and OnDisable not yet
     size_t stepIndex_ = size_t(-1); // slot in the engine's per-frame list
 };
 
