@@ -55,6 +55,7 @@ public:
 
 private:
     friend class Engine;
+    friend class TreeBuilder;
     friend class SceneObject;
     SceneObject* owner_;
     bool enabled_ = true;

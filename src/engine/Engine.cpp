@@ -3,6 +3,7 @@
 #include "engine/BuiltinComponents.h"
 #include "engine/TaskScheduler.h"
 #include "engine/Transform.h"
+#include "engine/TreeBuilder.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -193,18 +194,16 @@ void Engine::FreeDead() {
 }
 
 SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
-    // Pass 1: copy the tree detached from the scene, with components made but not yet told they exist.
+    // Copy the tree outside the scene, then the field values, with references that point inside the tree
+    // pointed at the copies; only then does the copy enter the scene.
+    TreeBuilder builder(*this);
     std::unordered_map<ObjectId, ObjectId> remap;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::string failure;
-    std::function<std::unique_ptr<SceneObject>(const SceneObject&, SceneObject*)> copy =
-        [&](const SceneObject& src, SceneObject* newParent) -> std::unique_ptr<SceneObject> {
-        auto dst = std::make_unique<SceneObject>(*this, src.Name());
-        dst->activeSelf_ = src.activeSelf_;
-        dst->layer_ = src.layer_;
-        dst->parent_ = newParent;
+    auto copy = [&](auto& self, const SceneObject& src, SceneObject* dstParent) -> void {
+        SceneObject* dst = builder.AddObject(src.Name(), dstParent, src.ActiveSelf(), src.Layer());
         remap[src.Id()] = dst->Id();
-        for (const auto& comp : src.components_) {
+        for (const auto& comp : src.Components()) {
             if (comp->IsDestroyed()) continue;
             const ComponentType* type = componentTypes_.Find(comp->Type());
             if (!type) {
@@ -212,39 +211,25 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
                     failure = std::string("component type '") + comp->Type().name + "' is not registered";
                 continue;
             }
-            Component* made;
-            if (comp.get() == static_cast<const Component*>(src.transform_)) {
-                auto t = type->create(*dst);
-                made = t.get();
-                dst->transform_ = static_cast<Transform*>(made);
-                dst->components_[0] = std::move(t);
-            } else {
-                auto c = type->create(*dst);
-                made = c.get();
-                dst->components_.push_back(std::move(c));
-            }
+            Component* made = builder.AddComponent(*dst, *type);
             made->enabled_ = comp->enabled_;
             remap[comp->Id()] = made->Id();
             pairs.emplace_back(comp.get(), made);
         }
-        for (const auto& child : src.children_)
-            if (!child->IsDestroyed()) dst->children_.push_back(copy(*child, dst.get()));
-        return dst;
+        for (size_t i = 0; i < src.ChildCount(); ++i)
+            if (const SceneObject* child = src.Child(i); !child->IsDestroyed()) self(self, *child, dst);
     };
-    std::unique_ptr<SceneObject> root = copy(original, parent);
+    copy(copy, original, nullptr);
     if (!failure.empty()) {
         log_.Error("Failed to instantiate '" + original.Name() + "': " + failure);
-        return nullptr; // the detached copy never reached the scene
+        return nullptr; // the copy never reached the scene
     }
-    // Pass 2: field values, with references into the copied tree pointed at the copies. The transform goes
-    // first so components see their placement.
     auto mapRef = [&](ObjectRefValue r) {
         auto it = remap.find(r.id);
         return it == remap.end() ? r : ObjectRefValue{it->second};
     };
     for (auto& [src, dst] : pairs) {
-        const ComponentType* type = componentTypes_.Find(src->Type());
-        for (const FieldDescriptor& f : type->fields) {
+        for (const FieldDescriptor& f : componentTypes_.Find(src->Type())->fields) {
             FieldValue v = f.get(*src);
             if (auto* r = std::get_if<ObjectRefValue>(&v)) *r = mapRef(*r);
             if (auto* list = std::get_if<std::vector<ObjectRefValue>>(&v))
@@ -252,14 +237,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
             f.set(*dst, v);
         }
     }
-    // Pass 3: into the scene, then creation and enable moments in tree order.
-    SceneObject* raw = root.get();
-    (parent ? parent->children_ : roots_).push_back(std::move(root));
-    std::vector<Ref<Component>> created;
-    for (auto& [src, dst] : pairs) created.emplace_back(dst);
-    for (auto& ref : created)
-        if (Component* c = ref.Get(); c && !c->Is<Transform>()) ComponentAttached(*c);
-    return raw;
+    return builder.Finish(parent);
 }
 
 void Engine::Step(double realDelta) {

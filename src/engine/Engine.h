@@ -127,6 +127,7 @@ private:
     template <class T> struct ComponentSlot { Ref<T> ref; };
     friend class SceneObject;
     friend class Component;
+    friend class TreeBuilder;
 
     void ComponentAttached(Component& c);
     void ApplyActivation(SceneObject& root, bool nowActive);

@@ -37,6 +37,7 @@ public:
 
 private:
     friend class Engine;
+    friend class TreeBuilder;
     Engine* engine_;
     ObjectId id_;
     bool destroyed_ = false;

@@ -61,6 +61,7 @@ public:
 
 private:
     friend class Engine;
+    friend class TreeBuilder;
     friend class Transform;
     void Attach(std::unique_ptr<Component> component);
     // The transform when type is a transform kind the object already has; null otherwise.

@@ -62,6 +62,7 @@ protected:
 
 private:
     friend class SceneObject;
+    friend class TreeBuilder;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
