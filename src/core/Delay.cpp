@@ -29,7 +29,8 @@ FieldDescriptor Delay::DelayTimeField() {
                 else
                     c.GetEngine().GetLog().Warning("Cannot set field 'delayTime' of Delay on '" +
                                                    c.GetSceneObject().Name() + "': not a number");
-            }};
+            },
+            FieldKind::Double};
 }
 
 } // namespace lumbera

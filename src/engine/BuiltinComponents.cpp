@@ -14,25 +14,30 @@ std::vector<FieldDescriptor> TransformFields() {
         {"localPosition", [=](const Component& c) { return FieldValue(ctr(c).LocalPosition()); },
          [=](Component& c, const FieldValue& v) {
              if (auto* p = std::get_if<glm::vec3>(&v)) tr(c).SetLocalPosition(*p);
-         }},
+         },
+         FieldKind::Vec3},
         {"localRotation", [=](const Component& c) { return FieldValue(ctr(c).LocalRotation()); },
          [=](Component& c, const FieldValue& v) {
              if (auto* p = std::get_if<glm::quat>(&v)) tr(c).SetLocalRotation(*p);
-         }},
+         },
+         FieldKind::Quat},
         {"localScale", [=](const Component& c) { return FieldValue(ctr(c).LocalScale()); },
          [=](Component& c, const FieldValue& v) {
              if (auto* p = std::get_if<glm::vec3>(&v)) tr(c).SetLocalScale(*p);
-         }},
+         },
+         FieldKind::Vec3},
     };
 }
 
 template <class Get, class Set> FieldDescriptor RectField(std::string name, Get get, Set set) {
+    using Value = std::decay_t<decltype(get(std::declval<const RectTransform&>()))>;
     return {std::move(name),
             [get](const Component& c) { return FieldValue(get(static_cast<const RectTransform&>(c))); },
             [set](Component& c, const FieldValue& v) {
                 using V = std::decay_t<decltype(get(std::declval<const RectTransform&>()))>;
                 if (auto* p = std::get_if<V>(&v)) set(static_cast<RectTransform&>(c), *p);
-            }};
+            },
+            FieldKindOf<Value>()};
 }
 
 std::vector<FieldDescriptor> RectTransformFields() {

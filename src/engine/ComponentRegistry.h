@@ -20,6 +20,7 @@ struct FieldDescriptor {
     std::string name;
     std::function<FieldValue(const Component&)> get;
     std::function<void(Component&, const FieldValue&)> set;
+    FieldKind kind = FieldKind::Any;
 };
 
 struct ComponentType {

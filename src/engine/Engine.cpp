@@ -36,6 +36,7 @@ Engine::~Engine() {
     FreeDead();
     components_.clear();
     tasks_.reset();
+    assets_.clear();
     while (!singletons_.empty()) singletons_.pop_back();
     if (g_current == this) g_current = previousCurrent_;
 }
@@ -165,6 +166,15 @@ void Engine::DestroyNow(Object& object) {
         if (stepDepth_ == 0) FreeDead();
         return;
     }
+    if (auto* asset = Cast<Asset>(&object)) {
+        asset->destroyed_ = true;
+        if (auto it = assets_.find(asset->Id()); it != assets_.end()) {
+            deadAssets_.push_back(std::move(it->second));
+            assets_.erase(it);
+        }
+        if (stepDepth_ == 0) FreeDead();
+        return;
+    }
     auto* c = Cast<Component>(&object);
     if (!c) return;
     SceneObject& owner = c->GetSceneObject();
@@ -185,11 +195,13 @@ void Engine::DestroyNow(Object& object) {
 
 void Engine::FreeDead() {
     // Freeing may run destructors that destroy more; loop until nothing is left.
-    while (!deadObjects_.empty() || !deadComponents_.empty()) {
+    while (!deadObjects_.empty() || !deadComponents_.empty() || !deadAssets_.empty()) {
         auto objects = std::move(deadObjects_);
         auto comps = std::move(deadComponents_);
+        auto assets = std::move(deadAssets_);
         deadObjects_.clear();
         deadComponents_.clear();
+        deadAssets_.clear();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Asset.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
@@ -63,6 +64,15 @@ public:
     template <class T> T* FindComponent(bool activeOnly = true) const {
         return static_cast<T*>(FindComponent(T::StaticType(), activeOnly));
     }
+
+    // Assets: owned by the engine until destroyed.
+    template <class T, class... Args> T* CreateAsset(Args&&... args) {
+        auto asset = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T* raw = asset.get();
+        assets_.emplace(raw->Id(), std::move(asset));
+        return raw;
+    }
+    size_t AssetCount() const { return assets_.size(); }
 
     // Destroy takes effect at the end of the frame; the object stays alive until then.
     void Destroy(Object* object);
@@ -161,6 +171,8 @@ private:
     // callback, which is still running.
     std::vector<std::unique_ptr<SceneObject>> deadObjects_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::unordered_map<ObjectId, std::unique_ptr<Asset>> assets_;
+    std::vector<std::unique_ptr<Asset>> deadAssets_;
     int stepDepth_ = 0;
 
     std::vector<std::shared_ptr<void>> singletons_;
