@@ -1,6 +1,11 @@
-// Cost of the shell's calls into script functions against the bare C API doing the same work: a plain
-// lua_pcall, and a lua_pcall with a traceback handler kept as a registry reference (what the shell's calls do
-// so that script errors carry their stack). Run with --benchmark_format=json for machine-readable output.
+// Cost of the shell's calls into script functions against hand-written C API code doing the same call.
+// The baseline that counts is Raw*WithHandler: a lua_pcall with a traceback handler, kept the way a careful
+// hand-written caller keeps one (a registry reference made once, pushed with lua_rawgeti on every call), the
+// table or function from a registry reference, the field read with lua_getfield. It skips the check that the
+// field is a function, which CallField makes, so it is the cheaper of the two. Raw* without a handler is the
+// floor: errors would carry no traceback. *Nested runs the shell's calls from inside another call (script ->
+// C++ -> script), where they push their handler from the registry too.
+// Run with --benchmark_format=json for machine-readable output.
 #include "engine/Engine.h"
 #include "script/ScriptRef.h"
 #include "script/ScriptState.h"
@@ -8,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -48,6 +54,17 @@ struct Fixture {
 
 const std::array<ScriptValue, 1> kArgs{1.0};
 
+// Runs body inside a call of the fixture's state, so the shell's calls it makes are nested ones.
+void RunNested(Fixture& f, const std::function<void()>& body) {
+    lua_State* L = f.state.L();
+    lua_pushcfunction(L, [](lua_State* L) {
+        (*static_cast<const std::function<void()>*>(lua_touserdata(L, 1)))();
+        return 0;
+    });
+    lua_pushlightuserdata(L, const_cast<std::function<void()>*>(&body));
+    f.state.ProtectedCall(1, 0);
+}
+
 void RawPcallField(benchmark::State& bs) {
     Fixture f;
     lua_State* L = f.state.L();
@@ -81,6 +98,14 @@ void CallField(benchmark::State& bs) {
 }
 BENCHMARK(CallField);
 
+void CallFieldNested(benchmark::State& bs) {
+    Fixture f;
+    RunNested(f, [&] {
+        for (auto _ : bs) f.table.CallField("OnEvent", kArgs);
+    });
+}
+BENCHMARK(CallFieldNested);
+
 void RawPcallFunction(benchmark::State& bs) {
     Fixture f;
     lua_State* L = f.state.L();
@@ -110,6 +135,14 @@ void FunctionCall(benchmark::State& bs) {
     for (auto _ : bs) f.function.Call(kArgs);
 }
 BENCHMARK(FunctionCall);
+
+void FunctionCallNested(benchmark::State& bs) {
+    Fixture f;
+    RunNested(f, [&] {
+        for (auto _ : bs) f.function.Call(kArgs);
+    });
+}
+BENCHMARK(FunctionCallNested);
 
 } // namespace
 

@@ -9,14 +9,17 @@ namespace {
 
 // Pushes the arguments above the function. Up to kMaxArgsWithoutCheck values (plus handler, table and
 // function) fit in the LUA_MINSTACK slots the C API guarantees; longer lists ask for room first. On failure
-// everything from the handler up is dropped.
+// the `pushed` values the call had set up are dropped.
 constexpr size_t kMaxArgsWithoutCheck = 16;
 
-void PushArgs(lua_State* L, std::span<const ScriptValue> args, int pushedSinceHandler) {
-    if (args.size() > kMaxArgsWithoutCheck && !lua_checkstack(L, static_cast<int>(args.size()))) {
-        lua_settop(L, -(pushedSinceHandler + 1));
-        throw ScriptError("Failed to call script function: too many arguments (" + std::to_string(args.size()) + ")");
-    }
+[[noreturn]] void TooManyArgs(lua_State* L, size_t count, int pushed) {
+    lua_settop(L, -(pushed + 1));
+    throw ScriptError("Failed to call script function: too many arguments (" + std::to_string(count) + ")");
+}
+
+void PushArgs(lua_State* L, std::span<const ScriptValue> args, int pushed) {
+    if (args.size() > kMaxArgsWithoutCheck && !lua_checkstack(L, static_cast<int>(args.size()))) [[unlikely]]
+        TooManyArgs(L, args.size(), pushed);
     for (const ScriptValue& arg : args) {
         if (const double* number = std::get_if<double>(&arg))
             lua_pushnumber(L, *number);
@@ -28,14 +31,16 @@ void PushArgs(lua_State* L, std::span<const ScriptValue> args, int pushedSinceHa
 } // namespace
 
 detail::RegistryRef::~RegistryRef() {
-    if (StateToken* token = Live()) luaL_unref(token->L, LUA_REGISTRYINDEX, ref_);
+    if (token_->state) luaL_unref(token_->L, LUA_REGISTRYINDEX, ref_);
 }
 
 ScriptRef::ScriptRef(lua_State* L, int idx) {
     ScriptState* state = ScriptState::From(L);
     if (!state || !state->Token()) return;
     lua_pushvalue(L, idx);
-    ref_ = std::make_shared<const detail::RegistryRef>(state->Token(), luaL_ref(L, LUA_REGISTRYINDEX));
+    id_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    owner_ = std::make_shared<const detail::RegistryRef>(state->Token(), id_);
+    token_ = state->Token().get();
 }
 
 uint64_t ScriptRef::Generation() const {
@@ -57,10 +62,10 @@ ScriptFunction ScriptFunction::FromStack(lua_State* L, int idx) {
 }
 
 bool ScriptFunction::Invoke(StateToken& token, std::span<const ScriptValue> args, int nresults) const {
-    token.state->PushErrorHandler();
+    ScriptState::HostCall call(*token.state);
     lua_rawgeti(token.L, LUA_REGISTRYINDEX, RefId());
-    PushArgs(token.L, args, 1);
-    return token.state->CallWithHandler(static_cast<int>(args.size()), nresults);
+    PushArgs(token.L, args, call.Pushed() + 1);
+    return call.Run(static_cast<int>(args.size()), nresults);
 }
 
 void ScriptFunction::Call(std::span<const ScriptValue> args) const {
@@ -125,22 +130,24 @@ void ScriptTable::CallField(std::string_view name, std::span<const ScriptValue> 
     if (!token) return;
     lua_State* L = token->L;
     StackGuard guard(L);
-    // handler, table, field: the table stays under the function so no value has to move.
-    token->state->PushErrorHandler();
+    ScriptState& state = *token->state;
+    // (handler,) table, field: the table stays under the function so no value has to move.
+    ScriptState::HostCall call(state);
+    const int pushed = call.Pushed();
     lua_rawgeti(L, LUA_REGISTRYINDEX, RefId());
     int type;
     try {
-        type = token->state->PushField(-1, name);
+        type = state.PushField(-1, name);
     } catch (...) {
-        lua_pop(L, 2);
+        lua_settop(L, -(pushed + 2));
         throw;
     }
     if (type != LUA_TFUNCTION) {
-        lua_pop(L, 3);
+        lua_settop(L, -(pushed + 3));
         return;
     }
-    PushArgs(L, args, 2);
-    token->state->CallWithHandler(static_cast<int>(args.size()), 0, 1);
+    PushArgs(L, args, pushed + 2);
+    call.Run(static_cast<int>(args.size()), 0, 1);
 }
 
 } // namespace lumbera::script

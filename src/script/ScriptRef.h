@@ -14,8 +14,9 @@ namespace lumbera::script {
 
 class ScriptState;
 
-// The life of one script state as references see it: alive while its ScriptState holds it, expired once the
-// state is closed.
+// One script state as its references see it: `state` is null once the state is closed. References own the
+// token together with the state, so it lives while either does and a reference can test it without a weak
+// pointer (references are main-thread only).
 struct StateToken {
     lua_State* L = nullptr;
     uint64_t generation = 0;
@@ -23,21 +24,16 @@ struct StateToken {
 };
 
 namespace detail {
-// One Lua registry reference; the last copy to go releases it, if its state still lives.
+// One Lua registry reference; the last copy to go releases it, if its state is still open.
 class RegistryRef {
 public:
-    RegistryRef(const std::shared_ptr<StateToken>& token, int ref) : token_(token), raw_(token.get()), ref_(ref) {}
+    RegistryRef(std::shared_ptr<StateToken> token, int ref) : token_(std::move(token)), ref_(ref) {}
     ~RegistryRef();
     RegistryRef(const RegistryRef&) = delete;
     RegistryRef& operator=(const RegistryRef&) = delete;
 
-    // Null once the state is closed. Main-thread only, so "not expired" stays true while the caller uses it.
-    StateToken* Live() const { return token_.expired() ? nullptr : raw_; }
-    int Ref() const { return ref_; }
-
 private:
-    std::weak_ptr<StateToken> token_;
-    StateToken* raw_;
+    std::shared_ptr<StateToken> token_;
     int ref_;
 };
 } // namespace detail
@@ -46,23 +42,27 @@ private:
 class ScriptRef {
 public:
     // Missing, or its state has been closed.
-    bool Absent() const { return !ref_ || !ref_->Live(); }
+    bool Absent() const { return !Live(); }
     explicit operator bool() const { return !Absent(); }
     // The generation of the state the reference belongs to; 0 when absent.
     uint64_t Generation() const;
     // Pushes the referenced value, or nil when absent or when L belongs to another state.
     void Push(lua_State* L) const;
-    void Reset() { ref_.reset(); }
+    void Reset() { *this = ScriptRef(); }
 
 protected:
     ScriptRef() = default;
     // Takes the value at idx (which must belong to a live ScriptState) into the registry.
     ScriptRef(lua_State* L, int idx);
-    StateToken* Live() const { return ref_ ? ref_->Live() : nullptr; }
-    int RefId() const { return ref_->Ref(); }
+    // Null when absent. The token and the registry slot are kept beside the owner so that a call reads them
+    // without going through it.
+    StateToken* Live() const { return token_ && token_->state ? token_ : nullptr; }
+    int RefId() const { return id_; }
 
 private:
-    std::shared_ptr<const detail::RegistryRef> ref_;
+    StateToken* token_ = nullptr;
+    int id_ = LUA_NOREF;
+    std::shared_ptr<const detail::RegistryRef> owner_;
 };
 
 // A script function kept by the shell. Calls on an absent function do nothing; a script error throws ScriptError.

@@ -18,20 +18,8 @@ namespace {
 // Registry key of the owning ScriptState; only its address matters.
 const char kStateKey = 0;
 
-// Error handler of every protected call: the message with the stack traceback. The os.exit sentinel passes
-// unchanged so the caller can tell it apart.
-int Traceback(lua_State* L) {
-    if (IsQuitSentinel(L, 1)) return 1;
-    const char* message = lua_tostring(L, 1);
-    if (!message) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
-            message = lua_tostring(L, -1);
-        else
-            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-    }
-    luaL_traceback(L, L, message, 1);
-    return 1;
-}
+// Longer field names are pushed as they come.
+constexpr size_t kMaxCachedKey = 64;
 
 // t[k] with metamethods, run as a protected call.
 int GetField(lua_State* L) {
@@ -74,15 +62,21 @@ std::string ErrorText(lua_State* L, int status) {
     return std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
 }
 
-struct DepthScope {
-    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
-    ~DepthScope() { --depth_; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-    int& depth_;
-};
-
 } // namespace
+
+// The os.exit sentinel passes unchanged so the caller can tell it apart.
+int ScriptState::ErrorHandler(lua_State* L) {
+    if (IsQuitSentinel(L, 1)) return 1;
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1))
+            message = lua_tostring(L, -1);
+        else
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
 
 ScriptState::ScriptState(Engine& engine, uint64_t generation, ScriptPaths paths)
     : engine_(engine), generation_(generation), paths_(std::move(paths)) {
@@ -93,7 +87,7 @@ ScriptState::ScriptState(Engine& engine, uint64_t generation, ScriptPaths paths)
     try {
         Open();
     } catch (...) {
-        token_.reset();
+        ExpireToken();
         open_ = false;
         lua_close(L_);
         L_ = nullptr;
@@ -107,12 +101,14 @@ ScriptState::~ScriptState() {
 }
 
 void ScriptState::Open() {
+    assert(lua_gettop(L_) == 0);
+    lua_pushcfunction(L_, ErrorHandler); // kHandlerSlot, for the state's life
     StackGuard guard(L_);
     lua_pushlightuserdata(L_, const_cast<char*>(&kStateKey));
     lua_pushlightuserdata(L_, this);
     lua_rawset(L_, LUA_REGISTRYINDEX);
-    lua_pushcfunction(L_, Traceback);
-    tracebackRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+    lua_pushvalue(L_, kHandlerSlot);
+    handlerRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_pushcfunction(L_, GetField);
     getFieldRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 
@@ -148,59 +144,67 @@ Engine& ScriptState::EngineOf(lua_State* L) {
 }
 
 bool ScriptState::ProtectedCall(int nargs, int nresults) {
-    PushErrorHandler();
-    lua_insert(L_, -(nargs + 2));
-    return CallWithHandler(nargs, nresults);
+    HostCall call(*this);
+    if (call.Pushed()) lua_insert(L_, -(nargs + 2));
+    return call.Run(nargs, nresults);
 }
 
-bool ScriptState::CallWithHandler(int nargs, int nresults, int extra) {
-    assert(nresults >= 0);
-    lua_State* L = L_;
-    int status;
-    {
-        DepthScope depth(callDepth_);
-        // Relative indices: no lua_gettop on the way in.
-        status = lua_pcall(L, nargs, nresults, -(nargs + extra + 2));
-    }
-    if (status == 0) {
-        if (nresults == 0)
-            lua_settop(L, -(extra + 2));
-        else
-            for (int i = 0; i <= extra; ++i) lua_remove(L, -(nresults + 1));
-        return true;
-    }
-    if (IsQuitSentinel(L, -1) && engine_.QuitRequested()) {
-        lua_settop(L, -(extra + 3));
+bool ScriptState::HandlerInPlace() const {
+    lua_Debug ar;
+    return lua_getstack(L_, 0, &ar) != 0 || lua_tocfunction(L_, kHandlerSlot) == &ErrorHandler;
+}
+
+void ScriptState::DropBelow(int below, int nresults) {
+    for (int i = 0; i < below; ++i) lua_remove(L_, -(nresults + 1));
+}
+
+bool ScriptState::CallFailed(int status, int below, bool slotHandler) {
+    if (IsQuitSentinel(L_, -1) && engine_.QuitRequested()) {
+        lua_settop(L_, -(below + 2));
         return false;
     }
-    std::string message = ErrorText(L, status);
-    lua_settop(L, -(extra + 3));
+    std::string message = ErrorText(L_, status);
+    lua_settop(L_, -(below + 2));
+    lua_Debug ar;
+    if (slotHandler && lua_getstack(L_, 0, &ar) != 0)
+        message = "Script error in a call made from Lua code that the host ran outside its calls (the error went to "
+                  "the wrong handler): " +
+                  message;
     throw ScriptError(std::move(message));
 }
 
-int ScriptState::PushField(int idx, std::string_view key) {
-    const bool relative = idx < 0 && idx > LUA_REGISTRYINDEX;
+void ScriptState::PushNewKey(std::string_view key) {
     lua_pushlstring(L_, key.data(), key.size());
-    lua_rawget(L_, relative ? idx - 1 : idx);
-    if (const int type = lua_type(L_, -1); type != LUA_TNIL) return type;
-    // Missing raw field: with a metatable the read may run __index, which can raise.
-    const int table = relative ? lua_gettop(L_) + idx : idx;
+    if (key.empty() || key.size() > kMaxCachedKey) return;
+    CachedKey& slot = keys_[KeySlot(key)];
+    lua_pushvalue(L_, -1);
+    if (slot.ref == LUA_NOREF)
+        slot.ref = luaL_ref(L_, LUA_REGISTRYINDEX);
+    else
+        lua_rawseti(L_, LUA_REGISTRYINDEX, slot.ref);
+    slot.name.assign(key);
+}
+
+int ScriptState::PushFieldThroughMetatable(int idx, std::string_view key) {
+    // With a metatable the read may run __index, which can raise.
+    const int table = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L_) + idx : idx;
     if (!lua_getmetatable(L_, table)) return LUA_TNIL;
     lua_pop(L_, 2);
     lua_rawgeti(L_, LUA_REGISTRYINDEX, getFieldRef_);
     lua_pushvalue(L_, table);
-    lua_pushlstring(L_, key.data(), key.size());
+    PushKey(key);
     if (!ProtectedCall(2, 1)) lua_pushnil(L_); // an __index that called os.exit
     return lua_type(L_, -1);
 }
 
 bool ScriptState::RunSource(const ScriptSource& source, int nresults) {
+    HostCall call(*this); // loading allocates, and may run finalizers
     if (int status = LoadScript(L_, source); status != 0) {
         std::string message = ErrorText(L_, status);
-        lua_pop(L_, 1);
+        lua_settop(L_, -(call.Pushed() + 2));
         throw ScriptError(std::move(message));
     }
-    return ProtectedCall(0, nresults);
+    return call.Run(0, nresults);
 }
 
 bool ScriptState::RunFile(std::string_view name) {
@@ -235,12 +239,13 @@ bool ScriptState::RunString(std::string_view code, std::string_view chunkName) {
     if (!open_) return false;
     StackGuard guard(L_);
     const std::string name(chunkName);
+    HostCall call(*this);
     if (int status = luaL_loadbuffer(L_, code.data(), code.size(), name.c_str()); status != 0) {
         std::string message = ErrorText(L_, status);
-        lua_pop(L_, 1);
+        lua_settop(L_, -(call.Pushed() + 2));
         throw ScriptError(std::move(message));
     }
-    return ProtectedCall(0, 0);
+    return call.Run(0, 0);
 }
 
 ScriptFunction ScriptState::GetGlobalFunction(std::string_view name, bool logIfMissing) {
@@ -257,16 +262,25 @@ ScriptFunction ScriptState::GetGlobalFunction(std::string_view name, bool logIfM
 bool ScriptState::CallGlobalIfFunction(const char* name, std::span<const ScriptValue> args) {
     if (!open_) return false;
     StackGuard guard(L_);
-    if (PushField(LUA_GLOBALSINDEX, name) != LUA_TFUNCTION) {
-        lua_pop(L_, 1);
+    HostCall call(*this);
+    const int pushed = call.Pushed();
+    int type;
+    try {
+        type = PushField(LUA_GLOBALSINDEX, name);
+    } catch (...) {
+        lua_settop(L_, -(pushed + 1));
+        throw;
+    }
+    if (type != LUA_TFUNCTION) {
+        lua_settop(L_, -(pushed + 2));
         return false;
     }
     if (!lua_checkstack(L_, static_cast<int>(args.size()) + 2)) {
-        lua_pop(L_, 1);
+        lua_settop(L_, -(pushed + 2));
         throw ScriptError(std::string("Failed to call script function '") + name + "': too many arguments");
     }
     for (const ScriptValue& arg : args) PushScriptValue(L_, arg);
-    ProtectedCall(static_cast<int>(args.size()), 0);
+    call.Run(static_cast<int>(args.size()), 0);
     return true;
 }
 
@@ -277,10 +291,15 @@ void ScriptState::FullGC() {
     ProtectedCall(0, 0);
 }
 
+void ScriptState::ExpireToken() {
+    token_->state = nullptr;
+    token_.reset();
+}
+
 void ScriptState::Close() {
     if (!open_) return;
     open_ = false;
-    token_.reset();
+    ExpireToken();
     if (callDepth_ == 0) {
         lua_close(L_);
         L_ = nullptr;

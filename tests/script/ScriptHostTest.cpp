@@ -166,7 +166,7 @@ TEST_F(ScriptHostTest, EveryNewStateGetsTheRegisteredScriptApi) {
     ASSERT_EQ(log.Count(LogLevel::Error), 2u);
     EXPECT_EQ(log.Entries()[0].text, "Failed to register script API 'broken': no such class");
     EXPECT_EQ(log.Entries()[1].text, "Failed to register script API 'raises': bad registration");
-    EXPECT_EQ(lua_gettop(host->State()->L()), 0);
+    EXPECT_EQ(lua_gettop(host->State()->L()), ScriptState::kIdleTop);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(ScriptStateTest, RunFileRunsTheChunkAndMayKeepItsTable) {
     ASSERT_FALSE(main.Absent());
     main.Call();
     EXPECT_EQ(Global(*state, "ran"), ScriptValue(true));
-    EXPECT_EQ(lua_gettop(state->L()), 0);
+    EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
 }
 
 TEST_F(ScriptStateTest, MissingGlobalFunctionIsLoggedWhenRequired) {
@@ -94,13 +94,13 @@ TEST_F(ScriptStateTest, ScriptErrorsCarryFileLineAndTraceback) {
         std::string what = ErrorOf([&] { lib->CallField(c.field, 7); });
         EXPECT_THAT(what, HasSubstr(c.expected));
         EXPECT_THAT(what, HasSubstr("\nstack traceback:\n"));
-        EXPECT_EQ(lua_gettop(state->L()), 0);
+        EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
     }
     EXPECT_THAT(ErrorOf([&] { state->RunFile("Broken"); }), HasSubstr("Broken.lua:1:"));
     EXPECT_THAT(ErrorOf([&] { state->RunFile("Throws"); }), HasSubstr("Throws.lua:3: at load"));
     EXPECT_THAT(ErrorOf([&] { lib->GetFunction("Fail").Call("y"); }), HasSubstr("Lib.lua:3: bad value y"));
     EXPECT_EQ(log.Entries().size(), 0u); // the catcher logs, not the call
-    EXPECT_EQ(lua_gettop(state->L()), 0);
+    EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
 }
 
 TEST_F(ScriptStateTest, CallFieldCallsFunctionsOnlyAndWithoutSelf) {
@@ -123,7 +123,7 @@ TEST_F(ScriptStateTest, CallFieldCallsFunctionsOnlyAndWithoutSelf) {
     EXPECT_EQ(table.Get("first"), ScriptValue());
     EXPECT_TRUE(table.GetFunction("count").Absent());
     EXPECT_FALSE(table.GetFunction("Record").Absent());
-    EXPECT_EQ(lua_gettop(state->L()), 0);
+    EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
 }
 
 TEST_F(ScriptStateTest, FieldsComeThroughMetatables) {
@@ -140,7 +140,7 @@ TEST_F(ScriptStateTest, FieldsComeThroughMetatables) {
     derived.CallField("Greet", "derived");
     EXPECT_EQ(Global(*state, "Greeted"), ScriptValue(std::string("derived")));
     EXPECT_THAT(ErrorOf([&] { strict.CallField("Anything"); }), HasSubstr("no field Anything"));
-    EXPECT_EQ(lua_gettop(state->L()), 0);
+    EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
 }
 
 TEST_F(ScriptStateTest, CallForResultGivesTheFirstResult) {
@@ -201,6 +201,7 @@ TEST_F(ScriptStateTest, ReferencesDoNotCrossStates) {
 TEST_F(ScriptStateTest, ReleasedReferencesFreeTheirRegistrySlot) {
     state->RunString("function F() end");
     lua_State* L = state->L();
+    state->GetGlobalFunction("F"); // the state keeps the name "F" interned from now on
     // Slots are reused once released, so a steady loop keeps the registry from growing.
     lua_newtable(L); // a probe ref to learn the next free slot
     const int probe = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -238,7 +239,7 @@ TEST_F(ScriptStateTest, OsExitRequestsQuitAndEndsTheCallNormally) {
     EXPECT_NO_THROW(EXPECT_FALSE(state->RunFile("Exits")));
     EXPECT_EQ(engine.ExitCode(), 5);
     EXPECT_THAT(ErrorOf([&] { state->RunString("os.exit('soon')"); }), HasSubstr("number or boolean expected"));
-    EXPECT_EQ(lua_gettop(state->L()), 0);
+    EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
 }
 
 TEST_F(ScriptStateTest, PrintWritesTabSeparatedLinesToStdout) {
