@@ -56,7 +56,7 @@ TEST_F(BindingDelegateTest, KeptDelegateCalledLaterFromCpp) {
     ASSERT_TRUE(button.onClick);
     button.onClick("hello", &button);
     EXPECT_EQ(GlobalText("clicked"), "hello by button");
-    EXPECT_EQ(lua_gettop(L()), 0);
+    EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
 }
 
 // The std::function being called is destroyed by its own script: nothing of it may be touched afterwards.
@@ -82,7 +82,7 @@ TEST_F(BindingDelegateTest, ScriptErrorInADelegateThrowsScriptError) {
     } catch (const ScriptError& e) {
         EXPECT_THAT(std::string(e.what()), ::testing::StartsWith("test:1: negative score\nstack traceback:"));
     }
-    EXPECT_EQ(lua_gettop(L()), 0);
+    EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
 }
 
 TEST_F(BindingDelegateTest, WrongResultTypeThrowsScriptError) {
@@ -94,7 +94,7 @@ TEST_F(BindingDelegateTest, WrongResultTypeThrowsScriptError) {
         EXPECT_THAT(std::string(e.what()),
                     ::testing::StartsWith("script callback returned string, expected an integer"));
     }
-    EXPECT_EQ(lua_gettop(L()), 0);
+    EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
 }
 
 // The script error inside the delegate becomes a C++ exception in Apply, and that a Lua error again.

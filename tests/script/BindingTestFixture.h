@@ -22,7 +22,7 @@ protected:
     void Open(ScriptApiRegistry::Registration registration) {
         engine.Singleton<ScriptApiRegistry>().Add("binding test", std::move(registration));
         state = std::make_unique<ScriptState>(engine, 1, ScriptPaths{});
-        ASSERT_EQ(lua_gettop(L()), 0);
+        ASSERT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
     }
     lua_State* L() const { return state->L(); }
     // Runs more registrations later, protected like the first.
@@ -43,7 +43,7 @@ protected:
         } catch (const ScriptError& e) {
             ADD_FAILURE() << e.what();
         }
-        EXPECT_EQ(lua_gettop(L()), 0) << "after: " << code;
+        EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop) << "after: " << code;
     }
     // The error a chunk ends with, without its traceback; empty when it runs cleanly.
     std::string ErrorOf(const std::string& code) {
@@ -54,7 +54,7 @@ protected:
             message = e.what();
             message = message.substr(0, message.find("\nstack traceback:"));
         }
-        EXPECT_EQ(lua_gettop(L()), 0) << "after: " << code;
+        EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop) << "after: " << code;
         return message;
     }
     // tostring() of a Lua expression.
