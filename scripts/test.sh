@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds warning-free, runs the whole test suite, then builds and runs it again
-# under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on the first failure.
+# under AddressSanitizer + UndefinedBehaviorSanitizer, and gives each fuzzer a short run. Exits non-zero on the
+# first failure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,3 +18,6 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMBERA_WERROR=ON -D
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+
+echo "== fuzzers (clang, libFuzzer), a short run each"
+bash scripts/fuzz.sh 15

@@ -106,7 +106,7 @@ std::string HostRules::LoadJson(std::string_view text, std::string_view source) 
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) { // a syntax error, or a number too large to hold
         std::string what = e.what();
         if (const auto pos = what.find("] "); pos != std::string::npos) what.erase(0, pos + 2);
         return HostRulesErrorPrefix(source) + "not valid JSON (" + OneLine(what) + ")";

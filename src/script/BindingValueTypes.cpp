@@ -48,7 +48,8 @@ glm::vec3 Vector3XY(float x, float y) { return {x, y, 0.0f}; }
 glm::vec3 Vector3Cross(const glm::vec3& a, const glm::vec3& b) { return glm::cross(a, b); }
 glm::vec4 ColorRGB(float r, float g, float b) { return {r, g, b, 1.0f}; }
 
-template <class V, float... C> V Constant() { return V(C...); }
+// Whole-number components: floating-point template arguments are not yet portable across our compilers.
+template <class V, int... C> V Constant() { return V(float(C)...); }
 
 // What vectors and colours share: arithmetic, comparison and text.
 template <class V> void AddArithmetic(Class<V>& c) {
@@ -76,10 +77,10 @@ void RegisterValueTypes(lua_State* L) {
         .Field<&glm::vec2::x>("x")
         .Field<&glm::vec2::y>("y")
         .Meta<&Vector2Text>("__tostring")
-        .StaticProperty<&Constant<glm::vec2, 0.0f, 0.0f>>("zero")
-        .StaticProperty<&Constant<glm::vec2, 1.0f, 1.0f>>("one")
-        .StaticProperty<&Constant<glm::vec2, 0.0f, 1.0f>>("up")
-        .StaticProperty<&Constant<glm::vec2, 1.0f, 0.0f>>("right");
+        .StaticProperty<&Constant<glm::vec2, 0, 0>>("zero")
+        .StaticProperty<&Constant<glm::vec2, 1, 1>>("one")
+        .StaticProperty<&Constant<glm::vec2, 0, 1>>("up")
+        .StaticProperty<&Constant<glm::vec2, 1, 0>>("right");
     AddArithmetic(v2);
     AddGeometry(v2);
 
@@ -90,11 +91,11 @@ void RegisterValueTypes(lua_State* L) {
         .Field<&glm::vec3::z>("z")
         .Meta<&Vector3Text>("__tostring")
         .Static<&Vector3Cross>("Cross")
-        .StaticProperty<&Constant<glm::vec3, 0.0f, 0.0f, 0.0f>>("zero")
-        .StaticProperty<&Constant<glm::vec3, 1.0f, 1.0f, 1.0f>>("one")
-        .StaticProperty<&Constant<glm::vec3, 0.0f, 1.0f, 0.0f>>("up")
-        .StaticProperty<&Constant<glm::vec3, 1.0f, 0.0f, 0.0f>>("right")
-        .StaticProperty<&Constant<glm::vec3, 0.0f, 0.0f, 1.0f>>("forward");
+        .StaticProperty<&Constant<glm::vec3, 0, 0, 0>>("zero")
+        .StaticProperty<&Constant<glm::vec3, 1, 1, 1>>("one")
+        .StaticProperty<&Constant<glm::vec3, 0, 1, 0>>("up")
+        .StaticProperty<&Constant<glm::vec3, 1, 0, 0>>("right")
+        .StaticProperty<&Constant<glm::vec3, 0, 0, 1>>("forward");
     AddArithmetic(v3);
     AddGeometry(v3);
 
@@ -105,9 +106,9 @@ void RegisterValueTypes(lua_State* L) {
         .Field<&glm::vec4::b>("b")
         .Field<&glm::vec4::a>("a")
         .Meta<&ColorText>("__tostring")
-        .StaticProperty<&Constant<glm::vec4, 1.0f, 1.0f, 1.0f, 1.0f>>("white")
-        .StaticProperty<&Constant<glm::vec4, 0.0f, 0.0f, 0.0f, 1.0f>>("black")
-        .StaticProperty<&Constant<glm::vec4, 0.0f, 0.0f, 0.0f, 0.0f>>("clear");
+        .StaticProperty<&Constant<glm::vec4, 1, 1, 1, 1>>("white")
+        .StaticProperty<&Constant<glm::vec4, 0, 0, 0, 1>>("black")
+        .StaticProperty<&Constant<glm::vec4, 0, 0, 0, 0>>("clear");
     AddArithmetic(color);
 }
 

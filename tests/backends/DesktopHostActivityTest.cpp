@@ -187,6 +187,7 @@ TEST_F(HostRulesFileTest, BadRulesGiveOneLineNamingTheFileAndLeaveNoRules) {
         {"{\"GetIMEI\": ", "not valid JSON (parse error at line 1, column 13: syntax error while parsing value - "
                            "unexpected end of input"},
         {"[1, 2]", "the top level must be an object of method rules"},
+        {R"({"RequestPermission": {"return": 3e7382}})", "not valid JSON (number overflow"},
         {R"({"GetIMEI": "x"})", "rule 'GetIMEI' must be an object"},
         {R"({"GetIMEI": {"retrun": "x"}})", "rule 'GetIMEI': unknown key \"retrun\""},
         {R"({"GetIMEI": {"return": null}})",
