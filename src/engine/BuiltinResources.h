@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,7 +19,8 @@ class Engine;
 // without extension, with the same file kinds as a content folder ("UI/Window" → UI/Window.template.json;
 // "UI/Icon" → the texture UI/Icon.png, and as a Sprite the sprite of that image). One per engine:
 //     engine.Singleton<BuiltinResources>().SetRoot(engine, packageDir / "Resources");
-// Loaded assets are cached per (path, type) while they live; failures give null and one log line.
+// Paths compare without case (the resource manager asks with lower-cased bundle names); an exact match wins.
+// Loaded assets are cached per (path, type) while they live; a failed load gives null and one log line.
 class BuiltinResources {
 public:
     void SetRoot(Engine& engine, std::filesystem::path root);
@@ -39,14 +41,14 @@ public:
 
 private:
     struct Candidate;
-    std::vector<Candidate> CandidatesAt(const std::string& path) const;
+    using Key = std::tuple<std::string, int, std::string>; // (file below the root, kind, asset name)
     Asset* LoadCandidate(const Candidate& candidate);
-    Asset* MakeCandidate(const Candidate& candidate);
+    Asset* MakeCandidate(const Candidate& candidate, std::string& error);
 
     Engine* engine_ = nullptr;
     std::filesystem::path root_;
-    // (path, kind, asset name) → the loaded asset.
-    std::map<std::tuple<std::string, int, std::string>, Ref<Asset>> cache_;
+    std::map<Key, Ref<Asset>> cache_;
+    std::set<Key> failed_; // tried and failed; not tried again
 };
 
 } // namespace lumbera

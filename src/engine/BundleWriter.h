@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AssetKind.h"
+#include "engine/BundleIndex.h"
 #include "engine/BundleManifest.h"
 #include "engine/RectTransform.h"
 
@@ -27,28 +28,20 @@ public:
     // The manifest asset (BundleManifest::kAssetName in BundleManifest::kFileName).
     void AddManifest(const BundleManifestData& manifest);
 
-    // Writes the archive to path (folders made as needed; written beside it, then moved into place). False,
-    // with error set, on bad input (two assets of one name and kind, two files of one path, a sprite of a
-    // texture that is not in the bundle, an empty name) or a write failure; no file is left then.
+    // Writes the archive to path (folders made as needed; written beside it, then moved into place). The index
+    // lists the assets sorted by name, then type (a texture before its sprite). False, with error set, on bad
+    // input (two assets of one name and type, two files of one path, a sprite of a texture that is not in the
+    // bundle, an empty name) or a write failure; no file is left then.
     bool Write(const std::filesystem::path& path, std::string& error) const;
 
     const std::string& Name() const { return name_; }
 
 private:
-    struct Entry {
-        std::string name;
-        AssetKind kind;
-        std::string file;
-        std::string bytes;
-        std::string texture;
-        Rect rect;
-        glm::vec2 pivot{0.5f, 0.5f};
-    };
-    std::string IndexJson() const;
     std::string Validate() const;
 
     std::string name_;
-    std::vector<Entry> entries_;
+    std::vector<BundleIndexEntry> entries_;
+    std::vector<std::string> bytes_; // per entry; empty for sprites
 };
 
 } // namespace lumbera

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace lumbera {
@@ -64,6 +65,9 @@ public:
 private:
     struct Slot; // one index entry's load state
     Asset* LoadEntry(size_t index);
+    Asset* MakeEntry(size_t index, std::string& error);
+    // The first entry of that name whose class is type or derives from it; npos when none.
+    size_t FindEntry(std::string_view name, const TypeInfo& type) const;
 
     std::string path_;
     std::unique_ptr<BundleArchive> archive_;
@@ -96,6 +100,7 @@ private:
     std::string path_;
     std::string name_;
     std::shared_ptr<State> state_;
+    std::thread worker_;
     bool taken_ = false;
     Ref<ResourceBundle> result_;
 };
