@@ -2,11 +2,15 @@
 
 #include "app/Application.h"
 #include "app/ConfigLoader.h"
+#include "app/PackCommand.h"
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 namespace lumbera {
 
@@ -74,6 +78,9 @@ int RunCommandLine(int argc, char** argv) {
                        "Answers of the desktop host activity (JSON) instead of the config's hostRules");
     runCmd->add_option("--log-file", run.logFile, "Also append the engine log to this file");
 
+    PackOptions pack;
+    CLI::App* packCmd = AddPackSubcommand(cli, pack);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -81,6 +88,7 @@ int RunCommandLine(int argc, char** argv) {
         return code == 0 ? 0 : kUsageError;
     }
     if (*runCmd) return RunClient(run);
+    if (*packCmd) return RunPack(pack, std::cout, std::cerr, ProgressBar::StyleFor(STDERR_FILENO));
     return kUsageError;
 }
 

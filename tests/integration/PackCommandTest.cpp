@@ -1,0 +1,240 @@
+#include "backends/PngJpegImageCodec.h"
+#include "core/CoreComponents.h"
+#include "engine/BundleManifest.h"
+#include "engine/Engine.h"
+#include "engine/ObjectTemplate.h"
+#include "engine/ResourceBundle.h"
+#include "engine/SceneObject.h"
+#include "engine/Sprite.h"
+#include "engine/TextAsset.h"
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+using namespace lumbera;
+using namespace lumbera::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PngBytes(int width, int height) {
+    Image image{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 0x80)};
+    auto encoded = PngJpegImageCodec().EncodePng(image);
+    return std::string(encoded.bytes.begin(), encoded.bytes.end());
+}
+
+// Every file below a folder, by its relative path, with its bytes.
+std::map<std::string, std::string> Files(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().lexically_relative(root).generic_string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
+
+size_t Lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
+
+constexpr const char* kWindow = R"({"name": "Window", "components": [{"type": "RectTransform",
+    "fields": {"sizeDelta": [720, 1280]}}], "children": [{"name": "Title", "components": [{"type": "RectTransform"},
+    {"type": "Delay", "fields": {"delayTime": 2}}]}]})";
+
+// Runs `lumbera pack` on a content folder made by the test.
+class PackCommand : public ::testing::Test {
+protected:
+    ProcessResult Pack(const fs::path& out) {
+        return RunProcess(LumberaExe().string(), {"pack", content.Path().string(), out.string()});
+    }
+    ProcessResult Pack() { return Pack(out.Path()); }
+    // A small game: a shared bundle, a UI bundle on top of it, and one in a mixed-case folder.
+    void WriteGame() {
+        content.Write("Common/Icon.png", PngBytes(8, 4));
+        content.Write("Common/Strings.txt", "hello");
+        content.Write("UI/Login/Window.template.json", kWindow);
+        content.Write("UI/Login/bundle.deps", "Common\n");
+        content.Write("UI/UI3DGunSelect/Gun.bytes", std::string("\0\1\2", 3));
+        content.Write("UI/UI3DGunSelect/bundle.deps", "ui/login\n");
+    }
+    // The manifest as the engine reads it from the packed manifest bundle.
+    BundleManifestData Manifest(const fs::path& dir) {
+        Engine engine;
+        auto* bundle = ResourceBundle::Open(engine, (dir / "StreamingAssets").string(), "StreamingAssets");
+        if (!bundle) return {};
+        auto* manifest = bundle->LoadAsset<BundleManifest>(BundleManifest::kAssetName);
+        return manifest ? manifest->Data() : BundleManifestData{};
+    }
+
+    TempDir content;
+    TempDir out;
+};
+
+TEST_F(PackCommand, SameContentGivesSameBytesAndAChangeTouchesOnlyItsBundle) {
+    WriteGame();
+    TempDir second, third;
+    ASSERT_EQ(Pack().status, 0);
+    ASSERT_EQ(Pack(second.Path()).status, 0);
+    auto first = Files(out.Path());
+    EXPECT_EQ(first, Files(second.Path()));
+
+    content.Write("Common/Strings.txt", "hello, world");
+    ASSERT_EQ(Pack(third.Path()).status, 0);
+    auto changed = Files(third.Path());
+    ASSERT_EQ(changed.size(), first.size());
+    for (const auto& [file, bytes] : first) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(changed[file] != bytes, file == "common");
+    }
+}
+
+TEST_F(PackCommand, BundlesAreNamedByTheirLowerCasePathWithCompleteDependenciesInLoadOrder) {
+    WriteGame();
+    auto r = Pack();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Files(out.Path()).size(), 4u);
+    for (const char* file : {"common", "ui/login", "ui/ui3dgunselect", "StreamingAssets"}) {
+        EXPECT_TRUE(fs::is_regular_file(out.Path() / file)) << file;
+    }
+    BundleManifestData expected;
+    expected.bundles = {{"common", {}}, {"ui/login", {"common"}}, {"ui/ui3dgunselect", {"common", "ui/login"}}};
+    EXPECT_EQ(Manifest(out.Path()), expected);
+}
+
+TEST_F(PackCommand, PackedAssetsLoadThroughTheEngine) {
+    WriteGame();
+    content.Write("Common/Coins.png", PngBytes(16, 8));
+    content.Write("Common/Coins.sprites.json",
+                  R"({"sprites": [{"name": "Gold", "rect": [0, 0, 8, 8]}, {"name": "Silver", "rect": [8, 0, 8, 8],
+                      "pivot": [0, 1]}]})");
+    ASSERT_EQ(Pack().status, 0);
+    Engine engine;
+    RegisterCoreComponents(engine.ComponentTypes()); // the template uses Delay
+    engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
+
+    auto* common = ResourceBundle::Open(engine, (out.Path() / "common").string(), "common");
+    ASSERT_NE(common, nullptr);
+    auto* icon = common->LoadAsset<Sprite>("Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetRect(), (Rect{0, 0, 8, 4}));
+    EXPECT_EQ(icon->Pivot(), glm::vec2(0.5f, 0.5f));
+    auto* silver = common->LoadAsset<Sprite>("Silver");
+    ASSERT_NE(silver, nullptr);
+    EXPECT_EQ(silver->GetRect(), (Rect{8, 0, 8, 8}));
+    EXPECT_EQ(silver->Pivot(), glm::vec2(0, 1));
+    EXPECT_EQ(common->LoadAsset<Sprite>("Coins"), nullptr); // a listed image has only its listed sprites
+    ASSERT_NE(common->LoadAsset<TextAsset>("Strings"), nullptr);
+    EXPECT_EQ(common->LoadAsset<TextAsset>("Strings")->Text(), "hello");
+
+    auto* login = ResourceBundle::Open(engine, (out.Path() / "ui/login").string(), "ui/login");
+    ASSERT_NE(login, nullptr);
+    auto* window = login->LoadAsset<ObjectTemplate>("Window");
+    ASSERT_NE(window, nullptr);
+    SceneObject* made = window->Instantiate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(engine.Find("Window/Title"), nullptr);
+}
+
+TEST_F(PackCommand, ContentFaultsEndWithStatus1AndOneClearLine) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"cycle",
+         {{"A/x.txt", "a"}, {"A/bundle.deps", "b"}, {"B/x.txt", "b"}, {"B/bundle.deps", "# back\na"}},
+         {"Dependency cycle: a -> b -> a", "bundle.deps:2"}},
+        {"unknown dependency", {{"UI/X/x.txt", "x"}, {"UI/X/bundle.deps", "Commn"}}, {"'ui/x'", "'commn'"}},
+        {"wrong field type",
+         {{"UI/Login/Window.template.json",
+           R"({"name": "Window", "children": [{"name": "T", "components": [{"type": "Delay",
+               "fields": {"delayTime": "soon"}}]}]})"}},
+         {"Window.template.json", "/children/0/components/0/fields/delayTime", "expected a number"}},
+        {"unknown component",
+         {{"UI/W.template.json", R"({"name": "W", "components": [{"type": "Nope"}]})"}},
+         {"W.template.json", "/components/0/type", "Nope"}},
+        {"broken image", {{"Common/Icon.png", "not an image"}}, {"Icon.png"}},
+        {"sprite outside its image",
+         {{"Common/Icon.png", PngBytes(4, 4)}, {"Common/Icon.sprites.json", R"({"sprites": [{"name": "S",
+           "rect": [2, 2, 4, 4]}]})"}},
+         {"Icon.sprites.json", "/sprites/0/rect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir, target;
+        for (const auto& [file, text] : c.files) dir.Write(file, text);
+        auto r = RunProcess(LumberaExe().string(), {"pack", dir.Path().string(), target.Path().string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+        for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in " << r.err;
+        EXPECT_FALSE(fs::exists(target.Path() / "StreamingAssets")); // no manifest for bad content
+    }
+}
+
+TEST_F(PackCommand, EmptyContentGivesOnlyTheManifest) {
+    auto r = Pack();
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto files = Files(out.Path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, "StreamingAssets");
+    EXPECT_EQ(Manifest(out.Path()), BundleManifestData{});
+    EXPECT_NE(r.out.find("Packed 0 bundles, 0 assets"), std::string::npos) << r.out;
+}
+
+TEST_F(PackCommand, ProgressLinesOffATerminalAndASummary) {
+    WriteGame();
+    auto r = Pack();
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "[1/4] common\n[2/4] ui/login\n[3/4] ui/ui3dgunselect\n[4/4] StreamingAssets\n");
+    EXPECT_EQ(Lines(r.out), 1u);
+    EXPECT_NE(r.out.find("Packed 3 bundles, 5 assets, "), std::string::npos) << r.out; // Icon: texture + sprite
+}
+
+TEST_F(PackCommand, UnusableFoldersAreOneLineAndStatus2) {
+    auto file = content.Write("file.txt", "x");
+    struct Case {
+        const char* what;
+        fs::path contentDir;
+        fs::path outDir;
+    };
+    const Case cases[] = {
+        {"missing content", content.Path() / "nope", out.Path()},
+        {"content is a file", file, out.Path()},
+        {"output inside content", content.Path(), content.Path() / "out"},
+        {"output is a file", out.Path(), file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = RunProcess(LumberaExe().string(), {"pack", c.contentDir.string(), c.outDir.string()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(content.Path() / "out"));
+}
+
+TEST_F(PackCommand, HelpExplainsTheContentFolder) {
+    auto r = RunProcess(LumberaExe().string(), {"pack", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* m : {"CONTENT_DIR", "OUT_DIR", "bundle.deps", "StreamingAssets", ".template.json"}) {
+        EXPECT_NE(r.out.find(m), std::string::npos) << m;
+    }
+}
+
+TEST_F(PackCommand, TheHelloExampleContentPacks) {
+    auto r = RunProcess(LumberaExe().string(),
+                        {"pack", (SourceDir() / "examples/hello/content").string(), out.Path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    BundleManifestData expected;
+    expected.bundles = {{"common", {}}, {"ui/hellowindow", {"common"}}};
+    EXPECT_EQ(Manifest(out.Path()), expected);
+}
+
+} // namespace
