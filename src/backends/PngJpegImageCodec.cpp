@@ -74,8 +74,8 @@ ImageDecodeResult DecodeJpeg(std::span<const uint8_t> bytes) {
         result.error = std::string("bad JPEG data: ") + tjGetErrorStr2(tj.get());
         return result;
     }
-    if (width < 0 || height < 0) {
-        result.error = "bad JPEG data: negative size";
+    if (width <= 0 || height <= 0) {
+        result.error = "bad JPEG data: no image size";
         return result;
     }
     if (std::string why = CheckSize(uint64_t(width), uint64_t(height)); !why.empty()) {

@@ -21,7 +21,8 @@ struct BundleIndex;
 //
 // Bad content never throws: a load that fails returns null and writes one log line naming the bundle, the
 // asset and the file, e.g. "Failed to load texture 'Icon' from bundle 'ui/login' (Icon.png): not a PNG or
-// JPEG file". A failed entry is not tried again while the bundle is open.
+// JPEG file", or for a template "Template 'Window' in bundle 'ui/login': /children/0/name: expected a string".
+// A failed entry is not tried again while the bundle is open.
 class ResourceBundle : public Asset {
     LUMBERA_TYPE(ResourceBundle, Asset)
 public:

@@ -3,6 +3,7 @@
 #include "engine/BundleManifest.h"
 #include "engine/ObjectTemplate.h"
 #include "engine/Sprite.h"
+#include "engine/TemplateFixture.h"
 #include "engine/TextAsset.h"
 #include "engine/Texture.h"
 
@@ -76,10 +77,11 @@ TEST_F(BundleReadTest, EachAssetIsMadeOnceWhileTheBundleIsOpen) {
     EXPECT_EQ(engine.AssetCount(), before + 2);
 
     // A loaded asset destroyed meanwhile is made afresh rather than handed out dead.
+    ObjectId firstId = first->Id();
     engine.DestroyImmediate(first);
     Texture* second = bundle->LoadAsset<Texture>("Icon");
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second->Id(), Ref<Texture>(first).Id());
+    EXPECT_NE(second->Id(), firstId);
 }
 
 TEST_F(BundleReadTest, LoadAllAssetsListsEveryAssetOfTheTypeInIndexOrder) {
@@ -140,6 +142,25 @@ TEST_F(BundleReadTest, TexturesNeedAnInstalledCodec) {
     EXPECT_EQ(bundle->LoadAsset<Texture>("Icon"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to load texture 'Icon' from bundle 'ui/sample' (Icon.png): no "
                                               "image codec installed"));
+}
+
+TEST_F(BundleReadTest, ATemplateFromABundleBuildsCopiesWhoseReferencesPointInside) {
+    test::Gauge::Register(engine.ComponentTypes());
+    BundleWriter w("ui/login");
+    w.AddFileAsset("Login", AssetKind::Template, "Login.template.json", R"({"name": "Login",
+        "components": [{"type": "Gauge", "fields": {"target": {"ref": "Ok", "component": "Gauge"}}}],
+        "children": [{"name": "Ok", "components": [{"type": "Gauge"}]}]})");
+    ResourceBundle* bundle = ResourceBundle::Open(engine, Write(w), "ui/login");
+    ASSERT_NE(bundle, nullptr);
+    auto* login = bundle->LoadAsset<ObjectTemplate>("Login");
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(engine.Roots().empty());
+    SceneObject* first = login->Instantiate();
+    SceneObject* second = login->Instantiate();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(engine.Roots().size(), 2u);
+    for (SceneObject* copy : {first, second})
+        EXPECT_EQ(copy->GetComponent<test::Gauge>()->target.id, copy->Find("Ok")->GetComponent<test::Gauge>()->Id());
 }
 
 TEST_F(BundleReadTest, TheManifestBundleGivesTheManifest) {

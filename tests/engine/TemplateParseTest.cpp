@@ -1,0 +1,86 @@
+#include "engine/TemplateFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumbera;
+
+namespace {
+
+class TemplateParseTest : public test::TemplateFixture {};
+
+// One Gauge field of the root with a bad value: the message names the template and the JSON path.
+TEST_F(TemplateParseTest, BadFieldValuesNameTheirPath) {
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* error; // after "Template 'W' in test: /components/0/fields/"
+    };
+    const Case cases[] = {
+        {"flag", "1", "flag: expected true or false"},
+        {"count", "1.5", "count: expected an integer"},
+        {"speed", "\"fast\"", "speed: expected a number"},
+        {"label", "3", "label: expected a string"},
+        {"offset", "[1]", "offset: expected an array of 2 numbers"},
+        {"tint", "[1, 2, 3, \"a\"]", "tint/3: expected a number"},
+        {"turn", "\"x\"", "turn: expected [x, y, z, w] or {\"euler\": [x, y, z]}"},
+        {"turn", "{\"euler\": [1, 2]}", "turn/euler: expected an array of 3 numbers"},
+        {"target", "\"Child\"", "target: expected a reference {\"ref\": \"path\"} or null"},
+        {"target", "{\"ref\": \"Nope\"}", "target: no object 'Nope' in the template"},
+        {"target", "{\"ref\": \"Child\", \"component\": \"Gauge\"}", "target: the object 'Child' has no Gauge"},
+        {"target", "{\"ref\": \"Child\", \"to\": 1}", "target/to: unknown key 'to'"},
+        {"targets", "[{\"ref\": \"\"}, 5]", "targets/1: expected a reference {\"ref\": \"path\"} or null"},
+        {"tags", "[\"a\", 1]", "tags/1: expected a string"},
+        {"nope", "1", "nope: Gauge has no field 'nope'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.value);
+        std::string json = std::string(R"({"name": "Root", "components": [{"type": "Gauge", "fields": {")") + c.field +
+                           "\": " + c.value + R"(}}], "children": [{"name": "Child"}]})";
+        std::string error;
+        size_t assets = engine.AssetCount();
+        EXPECT_EQ(ObjectTemplate::Parse(engine, "W", "Template 'W' in test", json, error), nullptr);
+        EXPECT_EQ(error, std::string("Template 'W' in test: /components/0/fields/") + c.error);
+        EXPECT_EQ(engine.AssetCount(), assets);
+    }
+}
+
+TEST_F(TemplateParseTest, BadTreesNameTheirPath) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([])", "/: expected an object"},
+        {R"({"active": true})", "/name: expected a string"},
+        {R"({"name": "R", "chlidren": []})", "/chlidren: unknown key 'chlidren'"},
+        {R"({"name": "R", "layer": 32})", "/layer: expected a layer from 0 to 31"},
+        {R"({"name": "R", "children": {}})", "/children: expected an array"},
+        {R"({"name": "R", "children": [{"name": "C", "components": [7]}]})",
+         "/children/0/components/0: expected an object"},
+        {R"({"name": "R", "components": [{"type": "Gauge", "enabled": "no"}]})",
+         "/components/0/enabled: expected true or false"},
+        {R"({"name": "R", "components": [{"type": "Gauge", "fields": []}]})",
+         "/components/0/fields: expected an object"},
+        {R"({"name": "R", "components": [{"type": "Sprocket"}]})",
+         "/components/0/type: unknown component type 'Sprocket'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::string error;
+        EXPECT_EQ(ObjectTemplate::Parse(engine, "W", "Template 'W' in test", c.json, error), nullptr);
+        EXPECT_EQ(error, std::string("Template 'W' in test: ") + c.error);
+    }
+}
+
+TEST_F(TemplateParseTest, ReferencesMayPointAtLaterObjectsAndAtInheritedComponentTypes) {
+    // The target is further down the tree than the field; "Transform" names a RectTransform too.
+    ObjectTemplate* t = Parse(R"({"name": "R",
+        "components": [{"type": "Gauge", "fields": {
+            "target": {"ref": "A/B", "component": "Transform"},
+            "targets": [null, {"ref": ""}, {"ref": "A/B", "component": "RectTransform"}]}}],
+        "children": [{"name": "A", "children": [{"name": "B", "components": [{"type": "RectTransform"}]}]}]})");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(engine.Roots().empty()); // a template is never in the scene
+}
+
+} // namespace
