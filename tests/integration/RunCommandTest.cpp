@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace lumbera::test;
 
@@ -93,8 +94,12 @@ TEST_F(RunCommand, HelpExplainsEveryFlag) {
 }
 
 TEST_F(RunCommand, ExampleShowsTheBootContract) {
-    auto r = RunProcess(LumberaExe().string(), {"run", (SourceDir() / "examples/hello").string(), "--data-dir",
-                                                data.Path().string(), "--fixed-dt", "0.1", "--frames", "200"});
+    // A copy of the example package, its content packed the way the run script does it.
+    std::filesystem::copy(SourceDir() / "examples/hello", package.Path(), std::filesystem::copy_options::recursive);
+    auto packed = RunProcess(LumberaExe().string(), {"pack", (package.Path() / "content").string(),
+                                                     (package.Path() / "StreamingAssets").string()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    auto r = Run({"--fixed-dt", "0.1", "--frames", "200"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: timer tick 3", "hello: done"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
