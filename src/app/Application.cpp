@@ -5,6 +5,8 @@
 #include "backends/DesktopCrashReporter.h"
 #include "backends/DesktopHostActivity.h"
 #include "backends/DesktopHttpClient.h"
+#include "backends/PngJpegImageCodec.h"
+#include "content/ContentSetup.h"
 #include "core/AppPaths.h"
 #include "core/CoreComponents.h"
 #include "core/GameMgr.h"
@@ -85,6 +87,8 @@ bool Application::Init(std::string& error) {
     platform.host = host_.get();
     platform.crashReporter = crash_.get();
     platform.http = http_.get();
+    engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
+    SetUpContent(engine);
 
     RegisterCoreComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);

@@ -1,5 +1,6 @@
 #include "app/ScriptApis.h"
 
+#include "content/script_api.h"
 #include "core/AppPaths.h"
 #include "core/LuaConst.h"
 #include "core/script_api.h"
@@ -17,6 +18,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.SetBasePaths(luaConst.luaResDir, paths.BuiltinResourcesDir());
     registry.Add("engine", script::RegisterEngineApi);
     registry.Add("core", RegisterCoreScriptApi);
+    registry.Add("content", RegisterContentScriptApi);
 }
 
 } // namespace lumbera

@@ -58,6 +58,28 @@ void GameMgr::StartGame(bool resetLua) {
         StartTask(ResetLuaAndStart());
     else
         LuaStart();
+    if (_preLoadTask.Running()) StopTask(_preLoadTask);
+    _preLoadTask = StartTask(PreLoadTask());
+}
+
+void GameMgr::PreloadUObjectEnqueue(const std::string& abname, const std::string& assetname) {
+    _preLoadQueue.emplace_back(abname, assetname);
+}
+
+FrameTask GameMgr::PreLoadTask() {
+    for (;;) {
+        if (!_preLoadQueue.empty()) {
+            std::pair<std::string, std::string> next = std::move(_preLoadQueue.front());
+            _preLoadQueue.pop_front();
+            const ObjectPreloader& preloader = GetEngine().Singleton<ObjectPreloader>();
+            if (preloader.load)
+                co_await preloader.load(std::move(next.first), std::move(next.second));
+            else
+                GetEngine().GetLog().Warning("Preload of '" + next.first + ":" + next.second +
+                                             "' skipped: no content loader is installed");
+        }
+        co_await EndOfFrame{};
+    }
 }
 
 FrameTask GameMgr::ResetLuaAndStart() {
@@ -89,6 +111,7 @@ void GameMgr::OnApplicationFocus(bool focus) { LuaUtil::CallLuaFunction(m_GameLu
 void GameMgr::OnApplicationQuit() {
     // The scripts go first, so nothing they hold outlives the shell's services.
     if (auto* host = GetEngine().ComponentSingletonSlot<script::ScriptHost>().Get()) host->CloseState();
+    // Next, once the socket manager exists: it closes every connection here, after the scripts are gone.
 }
 
 bool GameMgr::OnMessage(std::string_view method, const std::string& text) {

@@ -4,14 +4,24 @@
 #include "engine/FrameTask.h"
 #include "script/ScriptRef.h"
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace lumbera {
 
 namespace script {
 class ScriptHost;
 }
+
+// How the root preloads one queued (bundle name, asset name) pair: a task that loads the object into the
+// content caches. The content layer installs it (the core does not know the resource manager); with none
+// installed a queued pair is dropped in its turn with a warning.
+struct ObjectPreloader {
+    std::function<FrameTask(std::string bundleName, std::string assetName)> load;
+};
 
 // The application root: configures the process, starts the script host and the game scripts, and forwards
 // window, native-message and focus events to the game table.
@@ -23,8 +33,13 @@ public:
     std::optional<std::string> IntentParam; // from the host's intent; absent until one arrives
     script::ScriptTable m_GameLuaMgr;       // the game table of "Global/LGameMgr"
     std::string imei = "EEEEEEEEE";
+    // Objects waiting to be preloaded, oldest first; StartGame and resets keep them.
+    std::deque<std::pair<std::string, std::string>> _preLoadQueue;
+    TaskHandle _preLoadTask; // the preload task of the last StartGame
 
+    // Runs the game table (now, or after a script reset at the end of the frame) and restarts the preload task.
     void StartGame(bool resetLua);
+    void PreloadUObjectEnqueue(const std::string& abname, const std::string& assetname);
     void OnUIOpen(Object* ui);
     void OnUIClose(Object* ui);
     void OnNativeMsgGet(const std::string& msgID, const std::string& msg);
@@ -36,6 +51,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    // The per-frame hook (Update) pumps the socket manager once it exists; the root has nothing else per frame.
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;
     bool OnMessage(std::string_view method, const std::string& text) override;
@@ -45,6 +61,8 @@ public:
 
 private:
     FrameTask ResetLuaAndStart();
+    // Never ends by itself: one queued pair per frame at most; a load that takes frames holds back the rest.
+    FrameTask PreLoadTask();
     void LuaStart();
     void StartScriptState();
     void EnableCrashReports();

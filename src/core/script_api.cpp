@@ -22,6 +22,7 @@ void RegisterGameMgr(lua_State* L) {
     Class<GameMgr>(L, "GameMgr")
         .StaticProperty<&Instance>("Instance")
         .Method<&GameMgr::StartGame>("StartGame")
+        .Method<&GameMgr::PreloadUObjectEnqueue>("PreloadUObjectEnqueue")
         .Method<&OnUIOpen>("OnUIOpen")
         .Method<&OnUIClose>("OnUIClose")
         .Method<&GameMgr::OnNativeMsgGet>("OnNativeMsgGet")

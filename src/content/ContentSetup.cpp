@@ -1,0 +1,20 @@
+#include "content/ContentSetup.h"
+
+#include "content/ResourceMgr.h"
+#include "core/AppPaths.h"
+#include "core/GameMgr.h"
+#include "engine/BuiltinResources.h"
+#include "engine/Engine.h"
+
+namespace lumbera {
+
+void SetUpContent(Engine& engine) {
+    engine.Singleton<BuiltinResources>().SetRoot(engine, engine.Singleton<AppPaths>().BuiltinResourcesDir());
+    engine.Singleton<ObjectPreloader>().load = [&engine](std::string bundleName, std::string assetName) {
+        // The object only has to reach the cache; a callback is still needed, as a load without one loads nothing.
+        return ResourceMgr::Instance(engine).LoadUObjectAsync(std::move(bundleName), std::move(assetName),
+                                                              [](Asset*) {});
+    };
+}
+
+} // namespace lumbera
