@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DLUMBERA_WERROR=ON
+bash scripts/build.sh build -DLUMBERA_WERROR=ON -DLUMBERA_BENCH=ON
 mkdir -p build/bench-results
 for b in build/bench/bench_*; do
   name="$(basename "$b")"

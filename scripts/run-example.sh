@@ -5,7 +5,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DLUMBERA_TESTS=OFF -DLUMBERA_BENCH=OFF
+# Only the client is built; the tree's other settings (tests, benchmarks) stay as they were.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target lumbera -j "${LUMBERA_JOBS:-$(nproc)}"
 # The example's content folder becomes bundles in the package's StreamingAssets/.
 build/bin/lumbera pack examples/hello/content examples/hello/StreamingAssets
 exec build/bin/lumbera run examples/hello --data-dir build/example-data "$@"

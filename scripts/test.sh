@@ -9,12 +9,12 @@ bash scripts/install-deps.sh
 jobs="${LUMBERA_JOBS:-$(nproc)}"
 
 echo "== build (warnings are errors)"
-bash scripts/build.sh build -DLUMBERA_WERROR=ON
+bash scripts/build.sh build -DLUMBERA_WERROR=ON -DLUMBERA_TESTS=ON -DLUMBERA_BENCH=ON -DLUMBERA_SANITIZE=OFF
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMBERA_WERROR=ON -DLUMBERA_SANITIZE=ON -DLUMBERA_BENCH=OFF
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMBERA_WERROR=ON -DLUMBERA_SANITIZE=ON -DLUMBERA_TESTS=ON -DLUMBERA_BENCH=OFF
 echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
