@@ -1,5 +1,8 @@
 #include "engine/JsonReader.h"
 
+#include <cmath>
+#include <limits>
+
 namespace lumbera {
 
 namespace {
@@ -38,6 +41,10 @@ nlohmann::json ParseJson(std::string_view text) {
             }
         }
         throw JsonError("invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column));
+    } catch (const nlohmann::json::out_of_range&) {
+        throw JsonError("invalid JSON: a number is out of range");
+    } catch (const nlohmann::json::exception& e) {
+        throw JsonError(std::string("invalid JSON: ") + e.what());
     }
 }
 
@@ -96,7 +103,12 @@ std::vector<float> JsonAt::Floats(size_t count) const {
     if (!value_.is_array() || value_.size() != count)
         Fail("expected an array of " + std::to_string(count) + " numbers");
     std::vector<float> out;
-    for (size_t i = 0; i < count; ++i) out.push_back(float((*this)[i].Number()));
+    for (size_t i = 0; i < count; ++i) {
+        JsonAt item = (*this)[i];
+        double d = item.Number();
+        if (std::fabs(d) > double(std::numeric_limits<float>::max())) item.Fail("number out of range");
+        out.push_back(float(d));
+    }
     return out;
 }
 

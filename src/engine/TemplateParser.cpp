@@ -44,10 +44,14 @@ struct PendingRef {
 
 class Parser {
 public:
+    // Far deeper than any screen; bounds the recursion of parsing and building.
+    static constexpr int kMaxDepth = 256;
+
     explicit Parser(const ComponentRegistry& types) : types_(types) {}
 
-    TemplateNode Node(const JsonAt& at) {
+    TemplateNode Node(const JsonAt& at, int depth = 0) {
         at.ExpectObject();
+        if (depth >= kMaxDepth) at.Fail("the tree is deeper than " + std::to_string(kMaxDepth) + " levels");
         RejectUnknownKeys(at, {"name", "active", "layer", "components", "children"});
         TemplateNode node;
         node.name = at["name"].String();
@@ -63,7 +67,7 @@ public:
         if (at.Has("children")) {
             JsonAt list = at["children"];
             list.ExpectArray();
-            for (size_t i = 0; i < list.Size(); ++i) node.children.push_back(Node(list[i]));
+            for (size_t i = 0; i < list.Size(); ++i) node.children.push_back(Node(list[i], depth + 1));
         }
         return node;
     }
@@ -89,7 +93,8 @@ private:
         if (at.Has("fields")) {
             JsonAt fields = at["fields"];
             fields.ExpectObject();
-            for (const auto& [key, value] : fields.Value().items()) {
+            for (const auto& item : fields.Value().items()) {
+                const std::string& key = item.key();
                 auto d = std::find_if(type->fields.begin(), type->fields.end(),
                                       [&](const FieldDescriptor& f) { return f.name == key; });
                 if (d == type->fields.end()) fields[key].Fail(c.type + " has no field '" + key + "'");

@@ -72,6 +72,20 @@ TEST_F(TemplateParseTest, BadTreesNameTheirPath) {
     }
 }
 
+TEST_F(TemplateParseTest, TreesDeeperThanTheLimitAreRefused) {
+    auto nested = [](int depth) {
+        std::string json;
+        for (int i = 0; i < depth; ++i) json += R"({"name": "n", "children": [)";
+        json += R"({"name": "leaf"})";
+        for (int i = 0; i < depth; ++i) json += "]}";
+        return json;
+    };
+    std::string error;
+    EXPECT_NE(ObjectTemplate::Parse(engine, "W", "T", nested(255), error), nullptr) << error;
+    EXPECT_EQ(ObjectTemplate::Parse(engine, "W", "T", nested(256), error), nullptr);
+    EXPECT_TRUE(error.ends_with("/children/0: the tree is deeper than 256 levels")) << error;
+}
+
 TEST_F(TemplateParseTest, ReferencesMayPointAtLaterObjectsAndAtInheritedComponentTypes) {
     // The target is further down the tree than the field; "Transform" names a RectTransform too.
     ObjectTemplate* t = Parse(R"({"name": "R",
