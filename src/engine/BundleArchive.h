@@ -14,7 +14,8 @@ public:
     BundleArchive(const BundleArchive&) = delete;
     BundleArchive& operator=(const BundleArchive&) = delete;
 
-    // Null with error ("file not found", "not a zip archive", "truncated or damaged zip archive") on failure.
+    // Null with error ("file not found", "not a file", "empty file", "not a zip archive", "truncated or damaged
+    // zip archive") on failure.
     static std::unique_ptr<BundleArchive> Open(const std::string& path, std::string& error);
 
     bool Has(std::string_view entry) const;

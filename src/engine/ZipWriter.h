@@ -7,7 +7,7 @@
 namespace lumbera {
 
 // Writes a zip archive whose bytes depend on its entries only: sorted by path, modification time
-// 2020-01-01 00:00:00, regular-file attributes 0644, deflate at level 9 (stored when that is not smaller).
+// 2020-01-01 00:00:00, regular-file attributes 0644, deflate at level 9 (so the same zlib gives the same bytes).
 class ZipWriter {
 public:
     // A later entry of the same path replaces the earlier one.
