@@ -6,7 +6,7 @@ cd "$root"
 seconds="${1:-30}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBERA_FUZZ=ON \
   -DLUMBERA_TESTS=OFF -DLUMBERA_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "${LUMBERA_JOBS:-$(nproc)}"
+cmake --build build-fuzz --target fuzzers -j "${LUMBERA_JOBS:-$(nproc)}"
 for f in build-fuzz/fuzz/fuzz_*; do
   name="$(basename "$f")"
   corpus="build-fuzz/corpus/$name"
