@@ -15,6 +15,8 @@
 #include "engine/Engine.h"
 #include "script/ScriptApiRegistry.h"
 
+#include <lua.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -92,6 +94,16 @@ bool Application::Init(std::string& error) {
 
     RegisterCoreComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);
+    if (options_.seed) {
+        // The scripts' own random numbers follow the seed too, in every state the host makes.
+        engine.Singleton<script::ScriptApiRegistry>().Add("seed", [seed = *options_.seed](lua_State* L) {
+            lua_getglobal(L, "math");
+            lua_getfield(L, -1, "randomseed");
+            lua_pushnumber(L, double(seed % (uint64_t(1) << 53)));
+            lua_call(L, 1, 0);
+            lua_pop(L, 1);
+        });
+    }
 
     // The first scene: the application root.
     engine.CreateObject("GameMgr")->AddComponent<GameMgr>();

@@ -86,6 +86,16 @@ TEST_F(RunCommand, RealClockPacesFramesAndQuits) {
     EXPECT_EQ(r.status, 7) << r.err;
 }
 
+TEST_F(RunCommand, SeedMakesScriptRandomNumbersRepeat) {
+    Main("function Main() print('r', math.random(1, 1000000), math.random()) end");
+    auto first = Run({"--frames", "1", "--fixed-dt", "0.01", "--seed", "42"});
+    auto again = Run({"--frames", "1", "--fixed-dt", "0.01", "--seed", "42"});
+    auto other = Run({"--frames", "1", "--fixed-dt", "0.01", "--seed", "43"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, again.out);
+    EXPECT_NE(first.out, other.out);
+}
+
 TEST_F(RunCommand, HelpExplainsEveryFlag) {
     auto r = RunProcess(LumberaExe().string(), {"run", "--help"});
     EXPECT_EQ(r.status, 0);
