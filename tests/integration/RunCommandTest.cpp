@@ -111,7 +111,9 @@ TEST_F(RunCommand, ExampleShowsTheBootContract) {
     ASSERT_EQ(packed.status, 0) << packed.err;
     auto r = Run({"--fixed-dt", "0.1", "--frames", "200"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: timer tick 3", "hello: done"})
+    for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: window 'HelloWindow'",
+                             "hello: texture HelloIcon is 32 x 32", "hello: async load gave ButtonUp",
+                             "hello: timer tick 3", "hello: done"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
 }
 
