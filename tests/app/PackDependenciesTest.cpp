@@ -10,9 +10,10 @@ namespace {
 using Lists = std::map<std::string, std::vector<std::string>>;
 
 // Bundles from "name: dep dep ..." lines; each dependency gets the line number of its position.
-std::vector<BundleDeclaration> Bundles(std::initializer_list<std::pair<std::string, std::vector<std::string>>> spec) {
+std::vector<BundleDeclaration>
+Bundles(std::initializer_list<std::pair<std::string, std::vector<std::string>>> declared) {
     std::vector<BundleDeclaration> out;
-    for (const auto& [name, deps] : spec) {
+    for (const auto& [name, deps] : declared) {
         BundleDeclaration b{name, name + "/bundle.deps", {}};
         int line = 0;
         for (const auto& d : deps) b.dependencies.push_back({d, ++line});
