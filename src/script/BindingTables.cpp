@@ -56,63 +56,36 @@ void PushKey(lua_State* L, int idx) {
         lua_pushfstring(L, "[%s]", luaL_typename(L, idx));
 }
 
-// Upvalue 1: class name.
-int MissingMember(lua_State* L) {
+// Upvalues: class name, the phrase before the key (" has no member ", " has no static member ").
+int MissingKey(lua_State* L) {
     PushScriptWhere(L);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushliteral(L, " has no member ");
+    lua_pushvalue(L, lua_upvalueindex(2));
     PushKey(L, 2);
     lua_concat(L, 4);
     return lua_error(L);
 }
 
-// Upvalues: class name, getters, methods.
+bool InTable(lua_State* L, int tableIdx, int keyIdx) {
+    if (!lua_istable(L, tableIdx)) return false;
+    lua_pushvalue(L, keyIdx);
+    lua_rawget(L, tableIdx);
+    const bool found = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return found;
+}
+
+// Upvalues: class name, getters, methods (nil for static members), the phrase before the key
+// (" has no property ", " has no static property ").
 int MissingSetter(lua_State* L) {
     PushScriptWhere(L);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
-    const bool readOnly = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(3));
-    const bool method = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (readOnly)
+    if (InTable(L, lua_upvalueindex(2), 2))
         lua_pushfstring(L, ".%s is read-only", lua_tostring(L, 2));
-    else if (method)
+    else if (InTable(L, lua_upvalueindex(3), 2))
         lua_pushfstring(L, ":%s is a method and cannot be assigned", lua_tostring(L, 2));
     else {
-        lua_pushliteral(L, " has no property ");
-        PushKey(L, 2);
-        lua_concat(L, 2);
-    }
-    lua_concat(L, 3);
-    return lua_error(L);
-}
-
-// Upvalue 1: class name.
-int MissingStatic(lua_State* L) {
-    PushScriptWhere(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushliteral(L, " has no static member ");
-    PushKey(L, 2);
-    lua_concat(L, 4);
-    return lua_error(L);
-}
-
-// Upvalues: class name, static getters.
-int MissingStaticSetter(lua_State* L) {
-    PushScriptWhere(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
-    const bool readOnly = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (readOnly)
-        lua_pushfstring(L, ".%s is read-only", lua_tostring(L, 2));
-    else {
-        lua_pushliteral(L, " has no static property ");
+        lua_pushvalue(L, lua_upvalueindex(4));
         PushKey(L, 2);
         lua_concat(L, 2);
     }
@@ -166,14 +139,16 @@ void CreateClassTables(lua_State* L, ClassInfo& cls) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.methods);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.getters);
     lua_pushlstring(L, cls.name.data(), cls.name.size());
-    lua_pushcclosure(L, MissingMember, 1);
+    lua_pushliteral(L, " has no member ");
+    lua_pushcclosure(L, MissingKey, 2);
     MakeClosure(L, kInstanceIndex, 3);
     lua_setfield(L, -2, "__index");
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.setters);
     lua_pushlstring(L, cls.name.data(), cls.name.size());
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.getters);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.methods);
-    lua_pushcclosure(L, MissingSetter, 3);
+    lua_pushliteral(L, " has no property ");
+    lua_pushcclosure(L, MissingSetter, 4);
     MakeClosure(L, kInstanceNewIndex, 2);
     lua_setfield(L, -2, "__newindex");
     if (cls.type) {
@@ -188,13 +163,16 @@ void CreateClassTables(lua_State* L, ClassInfo& cls) {
     lua_createtable(L, 0, 2);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.staticGetters);
     lua_pushlstring(L, cls.name.data(), cls.name.size());
-    lua_pushcclosure(L, MissingStatic, 1);
+    lua_pushliteral(L, " has no static member ");
+    lua_pushcclosure(L, MissingKey, 2);
     MakeClosure(L, kStaticIndex, 2);
     lua_setfield(L, -2, "__index");
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.staticSetters);
     lua_pushlstring(L, cls.name.data(), cls.name.size());
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.staticGetters);
-    lua_pushcclosure(L, MissingStaticSetter, 2);
+    lua_pushnil(L);
+    lua_pushliteral(L, " has no static property ");
+    lua_pushcclosure(L, MissingSetter, 4);
     MakeClosure(L, kStaticNewIndex, 2);
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, -2);
