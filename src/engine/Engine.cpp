@@ -26,7 +26,7 @@ std::vector<Ref<Component>> ComponentRefs(const SceneObject& object) {
 Engine::Engine() : tasks_(std::make_unique<TaskScheduler>(time_, registry_)) {
     previousCurrent_ = g_current;
     g_current = this;
-    tasks_->SetErrorHandler([this](const std::string& message) { ReportUncaught("frame task", message); });
+    tasks_->SetErrorHandler([this](const std::string& message) { ReportUncaught(message); });
     RegisterBuiltinComponents(componentTypes_);
 }
 
@@ -373,9 +373,9 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method, c
     return handled;
 }
 
-void Engine::ReportUncaught(std::string_view where, std::string_view message) {
-    std::string line = std::string(message);
-    (void)where;
+void Engine::ReportUncaught(std::string_view message) {
+    // The message already says where (a script error carries its file, line and traceback).
+    std::string line(message);
     log_.Error(line);
     if (uncaughtHandler_) uncaughtHandler_(line);
 }

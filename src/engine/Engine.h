@@ -102,15 +102,16 @@ public:
     // Delivers a host message to the components of the scene object of that name; false when no one took it.
     bool SendMessage(std::string_view objectName, std::string_view method, const std::string& text);
 
-    // Runs one engine hook: an exception ends the hook, is logged, and goes to the uncaught-error handler.
+    // Runs one engine hook: an exception ends the hook, is logged (after the hook's name), and goes to the
+    // uncaught-error handler.
     template <class F> void RunHook(const char* what, F&& f) {
         try {
             f();
         } catch (const std::exception& e) {
-            ReportUncaught(what, e.what());
+            ReportUncaught(std::string(what) + ": " + e.what());
         }
     }
-    void ReportUncaught(std::string_view where, std::string_view message);
+    void ReportUncaught(std::string_view message);
     void SetUncaughtErrorHandler(std::function<void(const std::string&)> handler) {
         uncaughtHandler_ = std::move(handler);
     }

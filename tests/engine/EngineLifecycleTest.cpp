@@ -229,7 +229,7 @@ TEST_F(EngineLifecycle, ExceptionInHookEndsOnlyThatHookAndIsReported) {
     Make(engine.CreateObject("p"), "p");
     Take();
     engine.Step(0.001);
-    EXPECT_EQ(reported, (Events{"boom"}));
+    EXPECT_EQ(reported, (Events{"Update: boom"}));
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "boom"));
     auto ev = Take();
     EXPECT_NE(std::find(ev.begin(), ev.end(), "p:Update"), ev.end());
