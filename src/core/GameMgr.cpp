@@ -46,7 +46,10 @@ void GameMgr::EnableCrashReports() {
     if (!crash) return;
     const AppConfig& config = engine.Singleton<AppConfig>();
     if (!crash->Init(config.crashReportAppId, config.crashReportAppKey)) {
-        engine.GetLog().Warning("Crash reports are off: the crash-report app id or key in config.json is not valid");
+        bool unset = config.crashReportAppId.empty() && config.crashReportAppKey.empty();
+        engine.GetLog().Warning(unset ? "Crash reports are off: config.json sets no crash-report app id and key"
+                                      : "Crash reports are off: the crash-report app id or key in config.json is not "
+                                        "valid (an id of 10 lower-case hexadecimal characters and a UUID key)");
         return;
     }
     if (!crash->EnableUncaughtErrorHandler()) return;
