@@ -5,6 +5,7 @@
 #include "core/LuaConst.h"
 #include "core/script_api.h"
 #include "engine/Engine.h"
+#include "net/script_api.h"
 #include "script/EngineApi.h"
 #include "script/ScriptApiRegistry.h"
 
@@ -19,6 +20,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("engine", script::RegisterEngineApi);
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
+    registry.Add("net", RegisterNetScriptApi);
 }
 
 } // namespace lumbera
