@@ -5,6 +5,7 @@ find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
+find_package(Protobuf REQUIRED)
 
 # The Debian Lua 5.1 C modules resolve their Lua symbols from the host, so they link against our LuaJIT.
 set(LUA51_MODULE_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})

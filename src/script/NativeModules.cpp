@@ -1,5 +1,7 @@
 #include "script/NativeModules.h"
 
+#include "script/PbModule.h"
+
 // The Debian Lua 5.1 modules; their Lua symbols resolve against our LuaJIT.
 extern "C" {
 int luaopen_cjson(lua_State* L);
@@ -11,8 +13,6 @@ int luaopen_socket_core(lua_State* L);
 namespace lumbera::script {
 namespace {
 
-int MissingPb(lua_State* L) { return luaL_error(L, "module 'pb' is not available in this build"); }
-
 struct NativeModule {
     const char* name;
     lua_CFunction open;
@@ -21,7 +21,7 @@ struct NativeModule {
 constexpr NativeModule kModules[] = {
     {"cjson", luaopen_cjson}, {"cjson.safe", luaopen_cjson_safe},
     {"lpeg", luaopen_lpeg},   {"socket.core", luaopen_socket_core},
-    {"pb", MissingPb},
+    {"pb", OpenPbModule},
 };
 
 } // namespace

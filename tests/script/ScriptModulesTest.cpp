@@ -27,20 +27,11 @@ TEST_F(ScriptModulesTest, EveryNativeModuleIsRequirable) {
          std::string("1234")},
         {"bit", "result = m.band(0xff00, 0x0ff0) + m.bxor(1, 3)", 0x0f00 + 2.0},
         {"socket.core", "result = type(m.gettime()) == 'number' and type(m.tcp) == 'function'", true},
+        {"pb", "result = type(m.encode) == 'function' and m.type('game.Unknown') == nil", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.module) + ": " + c.code);
         EXPECT_EQ(Eval(std::string("local m = require '") + c.module + "'; " + c.code), c.expected);
-    }
-}
-
-TEST_F(ScriptModulesTest, PbIsReportedAsUnavailable) {
-    try {
-        state->RunString("require 'pb'", "=test");
-        FAIL() << "require 'pb' succeeded";
-    } catch (const ScriptError& e) {
-        EXPECT_NE(std::string(e.what()).find("module 'pb' is not available in this build"), std::string::npos)
-            << e.what();
     }
 }
 
