@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,22 @@ uint32_t LoadWord(const uint8_t* p) {
 void StoreWord(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+
+// The keystream constants held in locals for the word loops.
+struct Keystream {
+    explicit Keystream(const CipherTables& t)
+        : multiplier(t.multiplier), addend(t.addend), packetKey(static_cast<uint32_t>(t.packetKey)) {}
+    uint16_t Seed(uint16_t s) const { return static_cast<uint16_t>((uint32_t(s) * multiplier + addend) >> 16); }
+    // The key that follows an enciphered word: its halves seeded, then mixed with the packet key.
+    uint32_t Next(uint32_t enciphered) const {
+        const auto lo = static_cast<uint16_t>(enciphered);
+        const auto hi = static_cast<uint16_t>(enciphered >> 16);
+        return packetKey ^ ((uint32_t(Seed(hi)) << 16) | Seed(lo));
+    }
+    uint32_t multiplier;
+    uint32_t addend;
+    uint32_t packetKey;
+};
 
 // Padding that brings the enciphered part (from offset 4) to whole words.
 size_t PaddingFor(size_t length) { return (4 - ((length - C_6602::CMD_INFO_SIZE) % 4)) % 4; }
@@ -45,15 +62,7 @@ uint8_t C_6602::MapRecvByte(uint8_t cbData) {
     return out;
 }
 
-uint16_t C_6602::SeedRandMap(uint16_t wSeed) const {
-    return static_cast<uint16_t>((uint32_t(wSeed) * tables_.multiplier + tables_.addend) >> 16);
-}
-
-uint32_t C_6602::NextKey(const uint8_t* word) const {
-    const uint16_t lo = static_cast<uint16_t>(word[0] | (word[1] << 8));
-    const uint16_t hi = static_cast<uint16_t>(word[2] | (word[3] << 8));
-    return static_cast<uint32_t>(tables_.packetKey) ^ ((uint32_t(SeedRandMap(hi)) << 16) | SeedRandMap(lo));
-}
+uint16_t C_6602::SeedRandMap(uint16_t wSeed) const { return Keystream(tables_).Seed(wSeed); }
 
 uint16_t C_6602::EncryptBuffer(std::vector<uint8_t>& buffer, uint16_t /*wCommandSize*/) {
     const size_t length = buffer.size();
@@ -67,23 +76,31 @@ uint16_t C_6602::EncryptBuffer(std::vector<uint8_t>& buffer, uint16_t /*wCommand
                                 " bytes: " + std::to_string(sent) + " bytes exceed the 65535 a frame size holds");
 
     const size_t padding = PaddingFor(length);
-    std::vector<uint8_t> work(buffer);
+    // Checks are done: the frame is worked on in place.
+    std::vector<uint8_t>& work = buffer;
     work.resize(length + padding, 0);
 
+    // The round lives in a local while the loop runs: stores through byte pointers may alias the member.
     uint8_t sum = 0;
+    uint8_t round = state_.m_cbSendRound;
+    const CipherSettings::ByteMap& sendMap = tables_.sendByteMap;
     for (size_t i = CMD_INFO_SIZE; i < length; ++i) {
         sum = static_cast<uint8_t>(sum + work[i]);
-        work[i] = MapSendByte(work[i]);
+        work[i] = sendMap[static_cast<uint8_t>(work[i] + round)];
+        round = static_cast<uint8_t>(round + kRoundStep);
     }
+    state_.m_cbSendRound = round;
 
     if (first) {
         state_.m_dwSendXorKey = 0;
         state_.m_dwRecvXorKey = 0;
     }
+    const Keystream stream(tables_);
     uint32_t key = state_.m_dwSendXorKey;
     for (size_t off = CMD_INFO_SIZE; off + 4 <= work.size(); off += 4) {
-        StoreWord(&work[off], LoadWord(&work[off]) ^ key);
-        key = NextKey(&work[off]);
+        const uint32_t word = LoadWord(&work[off]) ^ key;
+        StoreWord(&work[off], word);
+        key = stream.Next(word);
     }
 
     if (first) {
@@ -96,7 +113,6 @@ uint16_t C_6602::EncryptBuffer(std::vector<uint8_t>& buffer, uint16_t /*wCommand
 
     ++state_.m_dwSendPacketCount;
     state_.m_dwSendXorKey = key;
-    buffer = std::move(work);
     return static_cast<uint16_t>(sent);
 }
 
@@ -107,28 +123,40 @@ uint16_t C_6602::CrevasseBuffer(std::vector<uint8_t>& buffer, uint16_t wDataSize
                                 std::to_string(buffer.size()) + ": a frame holds 4 bytes or more, within the buffer");
 
     const size_t padding = PaddingFor(length);
-    std::vector<uint8_t> work(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+    // A buffer holding just the frame is worked on in place; bytes after the frame are left alone.
+    std::vector<uint8_t> copy;
+    const bool inPlace = buffer.size() == length;
+    if (!inPlace) copy.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+    std::vector<uint8_t>& work = inPlace ? buffer : copy;
     work.resize(length + padding, 0);
 
+    const Keystream stream(tables_);
+    uint32_t key = state_.m_dwRecvXorKey;
     for (size_t off = CMD_INFO_SIZE; off + 4 <= work.size(); off += 4) {
         if (padding > 0 && off + 4 == work.size()) {
             // The sender enciphered zero padding with its key: those bytes were the key's top bytes.
             for (size_t t = 0; t < padding; ++t)
-                work[length + t] = static_cast<uint8_t>(state_.m_dwRecvXorKey >> (8 * (4 - padding + t)));
+                work[length + t] = static_cast<uint8_t>(key >> (8 * (4 - padding + t)));
         }
-        const uint32_t next = NextKey(&work[off]);
-        StoreWord(&work[off], LoadWord(&work[off]) ^ state_.m_dwRecvXorKey);
-        state_.m_dwRecvXorKey = next;
+        const uint32_t word = LoadWord(&work[off]);
+        StoreWord(&work[off], word ^ key);
+        key = stream.Next(word);
     }
+    state_.m_dwRecvXorKey = key;
 
     uint8_t check = work[1];
+    uint8_t round = state_.m_cbRecvRound;
+    const CipherSettings::ByteMap& recvMap = tables_.recvByteMap;
     for (size_t i = CMD_INFO_SIZE; i < length; ++i) {
-        work[i] = MapRecvByte(work[i]);
+        work[i] = static_cast<uint8_t>(recvMap[work[i]] - round);
+        round = static_cast<uint8_t>(round + kRoundStep);
         check = static_cast<uint8_t>(check + work[i]);
     }
+    state_.m_cbRecvRound = round;
     if (check != 0) log.Error("校验码错误!");
 
-    std::copy(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(length), buffer.begin());
+    work.resize(length);
+    if (!inPlace) std::copy(work.begin(), work.end(), buffer.begin());
     return wDataSize;
 }
 

@@ -45,9 +45,6 @@ public:
     const State& GetState() const { return state_; }
 
 private:
-    // The keystream word that follows an enciphered word (4 bytes, little-endian).
-    uint32_t NextKey(const uint8_t* word) const;
-
     const CipherTables& tables_;
     State state_;
 };
