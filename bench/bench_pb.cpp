@@ -94,45 +94,64 @@ struct LuaSide {
     lua_State* L = luaL_newstate();
 };
 
+// Fields looked up once, as generated or hand-tuned code would have them.
 struct CppSide {
     CppSide() {
         gp::FileDescriptorProto file;
         if (!gp::TextFormat::ParseFromString(kSchema, &file) || !pool.BuildFile(file)) std::abort();
-        packetType = pool.FindMessageTypeByName("bench.Packet");
-        message.reset(factory.GetPrototype(packetType)->New());
+        const gp::Descriptor* packet = pool.FindMessageTypeByName("bench.Packet");
+        const gp::Descriptor* fish = pool.FindMessageTypeByName("bench.Fish");
+        for (int i = 0; i < packet->field_count(); ++i) p[i] = packet->field(i);
+        for (int i = 0; i < fish->field_count(); ++i) f[i] = fish->field(i);
+        message.reset(factory.GetPrototype(packet)->New());
     }
 
     void Fill(gp::Message& m) const {
         const gp::Reflection* r = m.GetReflection();
-        const gp::Descriptor* t = m.GetDescriptor();
-        r->SetUInt32(&m, t->FindFieldByName("seq"), 12345);
-        r->SetInt64(&m, t->FindFieldByName("player_id"), 900000123);
-        r->SetString(&m, t->FindFieldByName("nick"), "captain");
-        r->SetInt32(&m, t->FindFieldByName("seat"), 2);
-        r->SetUInt64(&m, t->FindFieldByName("gold"), 123456789);
-        r->SetInt32(&m, t->FindFieldByName("bet"), 50);
-        r->SetBool(&m, t->FindFieldByName("auto_fire"), true);
-        r->SetFloat(&m, t->FindFieldByName("cannon_angle"), 1.25f);
-        r->SetDouble(&m, t->FindFieldByName("server_time"), 1766498400.5);
-        r->SetEnumValue(&m, t->FindFieldByName("room"), 3);
-        r->SetString(&m, t->FindFieldByName("token"), std::string("\1\2\3\4\5\6\7\10", 8));
-        const gp::FieldDescriptor* fishField = t->FindFieldByName("fish");
+        r->SetUInt32(&m, p[0], 12345);
+        r->SetInt64(&m, p[1], 900000123);
+        r->SetString(&m, p[2], "captain");
+        r->SetInt32(&m, p[3], 2);
+        r->SetUInt64(&m, p[4], 123456789);
+        r->SetInt32(&m, p[5], 50);
+        r->SetBool(&m, p[6], true);
+        r->SetFloat(&m, p[7], 1.25f);
+        r->SetDouble(&m, p[8], 1766498400.5);
+        r->SetEnumValue(&m, p[9], 3);
+        r->SetString(&m, p[10], std::string("\1\2\3\4\5\6\7\10", 8));
         for (int i = 1; i <= kFish; ++i) {
-            gp::Message* f = r->AddMessage(&m, fishField);
-            const gp::Reflection* fr = f->GetReflection();
-            const gp::Descriptor* ft = f->GetDescriptor();
-            fr->SetUInt32(f, ft->FindFieldByName("id"), 1000 + i);
-            fr->SetInt32(f, ft->FindFieldByName("kind"), i % 7);
-            fr->SetFloat(f, ft->FindFieldByName("x"), i * 12.5f);
-            fr->SetFloat(f, ft->FindFieldByName("y"), 300.0f - i);
-            fr->SetFloat(f, ft->FindFieldByName("angle"), 0.25f * i);
-            fr->SetInt32(f, ft->FindFieldByName("hp"), 40);
+            gp::Message* fish = r->AddMessage(&m, p[11]);
+            const gp::Reflection* fr = fish->GetReflection();
+            fr->SetUInt32(fish, f[0], 1000 + i);
+            fr->SetInt32(fish, f[1], i % 7);
+            fr->SetFloat(fish, f[2], i * 12.5f);
+            fr->SetFloat(fish, f[3], 300.0f - i);
+            fr->SetFloat(fish, f[4], 0.25f * i);
+            fr->SetInt32(fish, f[5], 40);
         }
+    }
+
+    // Reads every field, as building the Lua table does.
+    double ReadAll(const gp::Message& m) const {
+        const gp::Reflection* r = m.GetReflection();
+        double sum = r->GetUInt32(m, p[0]) + static_cast<double>(r->GetInt64(m, p[1])) +
+                     static_cast<double>(r->GetString(m, p[2]).size()) + r->GetInt32(m, p[3]) +
+                     static_cast<double>(r->GetUInt64(m, p[4])) + r->GetInt32(m, p[5]) + r->GetBool(m, p[6]) +
+                     r->GetFloat(m, p[7]) + r->GetDouble(m, p[8]) + r->GetEnumValue(m, p[9]) +
+                     static_cast<double>(r->GetString(m, p[10]).size());
+        for (int k = 0; k < r->FieldSize(m, p[11]); ++k) {
+            const gp::Message& fish = r->GetRepeatedMessage(m, p[11], k);
+            const gp::Reflection* fr = fish.GetReflection();
+            sum += fr->GetUInt32(fish, f[0]) + fr->GetInt32(fish, f[1]) + fr->GetFloat(fish, f[2]) +
+                   fr->GetFloat(fish, f[3]) + fr->GetFloat(fish, f[4]) + fr->GetInt32(fish, f[5]);
+        }
+        return sum;
     }
 
     gp::DescriptorPool pool;
     gp::DynamicMessageFactory factory{&pool};
-    const gp::Descriptor* packetType = nullptr;
+    const gp::FieldDescriptor* p[12] = {};
+    const gp::FieldDescriptor* f[6] = {};
     std::unique_ptr<gp::Message> message;
 };
 
@@ -169,19 +188,10 @@ void BM_CppDecode(benchmark::State& state) {
     CppSide cpp;
     cpp.Fill(*cpp.message);
     const std::string bytes = cpp.message->SerializeAsString();
-    const gp::Descriptor* t = cpp.packetType;
-    const gp::FieldDescriptor* fishField = t->FindFieldByName("fish");
     for (auto _ : state) {
         for (int i = 0; i < kMessagesPerRun; ++i) {
             if (!cpp.message->ParseFromString(bytes)) std::abort();
-            const gp::Reflection* r = cpp.message->GetReflection();
-            double sum = r->GetUInt32(*cpp.message, t->FindFieldByName("seq")) +
-                         static_cast<double>(r->GetInt64(*cpp.message, t->FindFieldByName("player_id")));
-            for (int k = 0; k < r->FieldSize(*cpp.message, fishField); ++k) {
-                const gp::Message& f = r->GetRepeatedMessage(*cpp.message, fishField, k);
-                sum += f.GetReflection()->GetFloat(f, f.GetDescriptor()->FindFieldByName("x"));
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(cpp.ReadAll(*cpp.message));
         }
     }
     state.SetItemsProcessed(state.iterations() * kMessagesPerRun);

@@ -124,6 +124,14 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// Beyond float range is infinity, as the wire would carry it; the plain cast would be undefined there.
+float ToFloat(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (v > kMax) return std::numeric_limits<float>::infinity();
+    if (v < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
+
 class Encoder {
 public:
     explicit Encoder(lua_State* L) : L_(L) {}
@@ -226,7 +234,7 @@ private:
         }
         case FieldDescriptor::CPPTYPE_FLOAT: {
             if (lua_type(L_, index) != LUA_TNUMBER) FailKind(L_, index, path_, "number");
-            const auto v = static_cast<float>(lua_tonumber(L_, index));
+            const auto v = ToFloat(lua_tonumber(L_, index));
             add ? r->AddFloat(&message, field, v) : r->SetFloat(&message, field, v);
             break;
         }

@@ -4,6 +4,8 @@
 #include "script/PbEncode.h"
 #include "script/PbTypes.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -107,6 +109,9 @@ int Decode(lua_State* L) {
                                   luaL_typename(L, 2));
     }
     const std::string_view bytes = CheckView(L, 2);
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        return PushFailure(L, "pb.decode " + type->full_name() + ": more than 2 GiB of bytes");
+    }
     std::unique_ptr<google::protobuf::Message> message(Types(L).Prototype(type).New());
     // Partial: a missing required field is the sender's business; the table just lacks nothing but defaults.
     if (!message->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
@@ -125,7 +130,8 @@ int Enum(lua_State* L) {
     }
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const lua_Number n = lua_tonumber(L, 2);
-        const auto* value = n == static_cast<int>(n) ? type->FindValueByNumber(static_cast<int>(n)) : nullptr;
+        const bool isInt = n >= INT32_MIN && n <= INT32_MAX && n == static_cast<int32_t>(n);
+        const auto* value = isInt ? type->FindValueByNumber(static_cast<int32_t>(n)) : nullptr;
         value ? (void)lua_pushlstring(L, value->name().data(), value->name().size()) : lua_pushnil(L);
     } else {
         const auto* value = type->FindValueByName(std::string(CheckView(L, 2)));

@@ -2,6 +2,7 @@
 
 #include <google/protobuf/descriptor.pb.h>
 
+#include <climits>
 #include <set>
 #include <vector>
 
@@ -91,7 +92,8 @@ PbTypes::PbTypes() : pool_(std::make_unique<Pool>()) {}
 
 bool PbTypes::Load(std::string_view serializedSet, std::string& error) {
     google::protobuf::FileDescriptorSet set;
-    if (!set.ParseFromArray(serializedSet.data(), static_cast<int>(serializedSet.size()))) {
+    if (serializedSet.size() > static_cast<size_t>(INT_MAX) ||
+        !set.ParseFromArray(serializedSet.data(), static_cast<int>(serializedSet.size()))) {
         error = "cannot load descriptor set: not a serialized FileDescriptorSet";
         return false;
     }

@@ -31,7 +31,7 @@ TEST_F(PbRoundTripTest, MessagesSurviveARoundTrip) {
     }
 }
 
-TEST_F(PbRoundTripTest, SixtyFourBitIntegersAreExact) {
+TEST_F(PbRoundTripTest, NumbersSurviveAtTheirLimits) {
     const struct {
         const char* field;
         const char* input;    // Lua expression
@@ -51,6 +51,8 @@ TEST_F(PbRoundTripTest, SixtyFourBitIntegersAreExact) {
         {"sf64", "'-9007199254740993'", "'-9007199254740993'"},
         {"u32", "4294967295", "4294967295"},
         {"sf32", "-2147483648", "-2147483648"},
+        {"fl", "1e300", "math.huge"},
+        {"fl", "-1e300", "-math.huge"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.input);
@@ -94,6 +96,7 @@ TEST_F(PbRoundTripTest, EnumsAndTypesAreLookedUp) {
         {"result = pb.enum('game.Settings.Mode', 2)", std::string("HARD")},
         {"result = pb.enum('game.Color', 'PURPLE')", std::monostate{}},
         {"result = pb.enum('game.Color', 7)", std::monostate{}},
+        {"result = pb.enum('game.Color', 2^40)", std::monostate{}},
         {"result = pb.enum('game.Nope', 1)", std::monostate{}},
         {"result = table.concat({pb.type('game.Item')}, ' ')", std::string(".game.Item message")},
         {"result = table.concat({pb.type('.game.Color')}, ' ')", std::string(".game.Color enum")},
