@@ -14,8 +14,18 @@
 
 namespace lumbera {
 
+void ByteBuffer::SetPosition(size_t pos) {
+    if (pos > kMaxLength)
+        throw std::out_of_range("Failed to move a byte buffer to position " + std::to_string(pos) +
+                                ": a byte buffer holds at most " + std::to_string(kMaxLength) + " bytes");
+    pos_ = pos;
+}
+
 void ByteBuffer::WriteRaw(const void* src, size_t n) {
     if (n == 0) return;
+    if (n > kMaxLength - pos_)
+        throw std::length_error("Failed to write " + std::to_string(n) + " bytes at position " + std::to_string(pos_) +
+                                ": a byte buffer holds at most " + std::to_string(kMaxLength) + " bytes");
     if (pos_ + n > data_.size()) data_.resize(pos_ + n);
     std::memcpy(data_.data() + pos_, src, n);
     pos_ += n;
@@ -26,7 +36,7 @@ void ByteBuffer::ReadRaw(void* dst, size_t n) {
     const size_t avail = pos_ < data_.size() ? std::min(n, data_.size() - pos_) : 0;
     if (avail > 0) std::memcpy(out, data_.data() + pos_, avail);
     std::fill(out + avail, out + n, uint8_t{0});
-    pos_ += n;
+    pos_ = n > kMaxLength - pos_ ? kMaxLength : pos_ + n;
 }
 
 void ByteBuffer::WriteFloat(float v) { WriteLittle(std::bit_cast<uint32_t>(v)); }

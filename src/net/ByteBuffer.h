@@ -76,8 +76,11 @@ public:
     const std::vector<uint8_t>& Content() const { return data_; }
     std::vector<uint8_t> ToBytes() const { return data_; }
     size_t Position() const { return pos_; }
-    // Moves the position; beyond the end, the next write pads with zero bytes.
-    void SetPosition(size_t pos) { pos_ = pos; }
+    // Moves the position; beyond the end, the next write pads with zero bytes. Beyond kMaxLength throws
+    // std::out_of_range.
+    void SetPosition(size_t pos);
+    // The most bytes a stream holds, as a signed 32-bit length can count them.
+    static constexpr size_t kMaxLength = 0x7FFFFFFF;
     size_t Length() const { return data_.size(); }
 
 private:

@@ -135,6 +135,10 @@ TEST(ByteBuffer, ContentIsEverythingWrittenWhateverThePosition) {
     b.SetPosition(10);
     b.WriteByte(1);
     EXPECT_EQ(b.Length(), 11u); // a gap reads as zeros
+    EXPECT_THROW(b.SetPosition(ByteBuffer::kMaxLength + 1), std::out_of_range);
+    b.SetPosition(ByteBuffer::kMaxLength);
+    EXPECT_THROW(b.WriteByte(1), std::length_error); // refused before allocating
+    EXPECT_EQ(b.Length(), 11u);
 }
 
 struct KeywordCase {
