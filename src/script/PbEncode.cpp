@@ -67,7 +67,7 @@ std::string NumberText(double v) {
     return text;
 }
 
-// A whole number within [lo, hi] from a Lua number, or (when allowStrings) a decimal string for 64-bit values
+// A whole number within T's range from a Lua number, or (when allowStrings) a decimal string for 64-bit values
 // that a double cannot hold exactly.
 template <typename T> T ToInteger(lua_State* L, int index, const FieldPath& path, bool allowStrings) {
     if (lua_type(L, index) == LUA_TNUMBER) {
@@ -84,10 +84,10 @@ template <typename T> T ToInteger(lua_State* L, int index, const FieldPath& path
         const char* s = lua_tolstring(L, index, &n);
         T value{};
         const auto [end, ec] = std::from_chars(s, s + n, value);
-        if (n == 0 || ec == std::errc::result_out_of_range) {
-            path.Fail("'" + std::string(s, n) + "' is out of range");
+        if (ec == std::errc::result_out_of_range) path.Fail("'" + std::string(s, n) + "' is out of range");
+        if (n == 0 || ec != std::errc() || end != s + n) {
+            path.Fail("'" + std::string(s, n) + "' is not a decimal integer");
         }
-        if (ec != std::errc() || end != s + n) path.Fail("'" + std::string(s, n) + "' is not a decimal integer");
         return value;
     }
     FailKind(L, index, path, allowStrings ? "number or decimal string" : "number");

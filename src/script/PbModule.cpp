@@ -4,6 +4,8 @@
 #include "script/PbEncode.h"
 #include "script/PbTypes.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <climits>
 #include <cstdint>
 #include <fstream>
@@ -86,7 +88,12 @@ int Encode(lua_State* L) {
             std::unique_ptr<google::protobuf::Message> message(Types(L).Prototype(type).New());
             ok = PbFillMessage(L, 2, *message, error);
             if (ok) {
-                const std::string bytes = message->SerializePartialAsString();
+                // proto2 strings may hold any bytes; the serializer would still log each one that is not UTF-8.
+                std::string bytes;
+                {
+                    const google::protobuf::LogSilencer quiet;
+                    bytes = message->SerializePartialAsString();
+                }
                 lua_pushlstring(L, bytes.data(), bytes.size());
             } else {
                 error = type->full_name() + ": " + error;
@@ -113,8 +120,14 @@ int Decode(lua_State* L) {
         return PushFailure(L, "pb.decode " + type->full_name() + ": more than 2 GiB of bytes");
     }
     std::unique_ptr<google::protobuf::Message> message(Types(L).Prototype(type).New());
-    // Partial: a missing required field is the sender's business; the table just lacks nothing but defaults.
-    if (!message->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+    // Partial: a missing required field is the sender's business; it reads as its default.
+    // The parser logs bad UTF-8 to stderr by itself; the nil and message returned already say it failed.
+    bool parsed = false;
+    {
+        const google::protobuf::LogSilencer quiet;
+        parsed = message->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    if (!parsed) {
         return PushFailure(L, "pb.decode " + type->full_name() + ": malformed or truncated wire data (" +
                                   std::to_string(bytes.size()) + " bytes)");
     }

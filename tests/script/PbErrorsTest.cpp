@@ -22,6 +22,7 @@ TEST_F(PbErrorsTest, EncodeNamesTheBadField) {
         {"game.AllKinds", "{u32 = -1}", "field 'u32': number -1 is out of range"},
         {"game.AllKinds", "{u64 = 2^64}", "field 'u64': number 18446744073709551616 is out of range"},
         {"game.AllKinds", "{i64 = '12x'}", "field 'i64': '12x' is not a decimal integer"},
+        {"game.AllKinds", "{i64 = ''}", "field 'i64': '' is not a decimal integer"},
         {"game.AllKinds", "{u64 = '-1'}", "field 'u64': '-1' is not a decimal integer"},
         {"game.AllKinds", "{i64 = '9223372036854775808'}", "field 'i64': '9223372036854775808' is out of range"},
         {"game.AllKinds", "{i64 = true}", "field 'i64': expected number or decimal string, got boolean"},

@@ -20,6 +20,7 @@ TEST_F(PbRoundTripTest, MessagesSurviveARoundTrip) {
         "{by_id = {[1] = {name = 'one'}, ['-9223372036854775808'] = {id = 4}}, colors = {'GREEN', 'BLUE'}}",
         "{extra = {id = 3}, blob = string.rep('\\0\\1\\255', 100), text = ''}",
         "{settings = {seat = 1, level = 0, title = '', mode = 'EASY', rate = 0}}",
+        "{settings = {seat = 1, title = '\\255\\0'}}", // proto2 strings carry any bytes
         "{maybe = 0, flag = false, db = 1e300, fl = -0.5}",
     };
     for (const char* table : tables) {
