@@ -1,7 +1,5 @@
 #include "ScriptFixture.h"
 
-#include "script/ScriptError.h"
-
 #include <gtest/gtest.h>
 
 namespace lumbera::script::test {
