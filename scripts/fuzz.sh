@@ -8,6 +8,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DLUMBERA_TESTS=OFF -DLUMBERA_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target fuzzers -j "${LUMBERA_JOBS:-$(nproc)}"
 for f in build-fuzz/fuzz/fuzz_*; do
+  [ -f "$f" ] && [ -x "$f" ] || continue # data files (descriptor sets) live beside the fuzzers
   name="$(basename "$f")"
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
