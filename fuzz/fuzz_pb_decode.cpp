@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +27,8 @@ lua_State* SharedState() {
                             "  pb.encode(name, t)\n"
                             "end\n";
         if (luaL_dostring(s, setup) != 0) __builtin_trap();
+        // Closed at exit: the type pool lives in LuaJIT's own memory, where the leak checker cannot see it.
+        std::atexit([] { lua_close(SharedState()); });
         return s;
     }();
     return L;
