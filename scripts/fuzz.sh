@@ -4,6 +4,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 seconds="${1:-30}"
+# A fixed seed makes a run from an empty corpus repeatable: a slower machine runs a prefix of the same inputs.
+# Set LUMBERA_FUZZ_SEED to explore elsewhere.
+seed="${LUMBERA_FUZZ_SEED:-1}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBERA_FUZZ=ON \
   -DLUMBERA_TESTS=OFF -DLUMBERA_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target fuzzers -j "${LUMBERA_JOBS:-$(nproc)}"
@@ -13,7 +16,7 @@ for f in build-fuzz/fuzz/fuzz_*; do
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
   echo "== $name for ${seconds}s"
-  "$f" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
+  "$f" -seed="$seed" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
   # A crash leaves a crash-* file and a non-zero status; fail loudly.
   if ls crash-* >/dev/null 2>&1; then echo "fuzz: $name found a crash"; exit 1; fi
 done
