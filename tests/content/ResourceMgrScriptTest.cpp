@@ -21,15 +21,6 @@ protected:
         engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
         Step(); // starts the script host
     }
-    // The message of the script error that running code raises; empty when it runs through.
-    std::string ErrorOf(const std::string& code) {
-        try {
-            State()->RunString(code, "=test");
-        } catch (const script::ScriptError& e) {
-            return std::string(e.Message());
-        }
-        return {};
-    }
     bool StepUntilGlobal(const char* name) {
         return StepUntil([&] { return Global(name).has_value(); });
     }

@@ -15,7 +15,6 @@ protected:
         gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
         engine.Step(0.02); // starts the host; there is no Main.lua, which is fine here
     }
-    bool Try(const std::string& code) { return State()->RunString(code, "=test"); }
     GameMgr* gm = nullptr;
 };
 
@@ -89,12 +88,8 @@ TEST_F(CoreScriptApi, LuaExtensionsErrorsReachTheScript) {
              Case{"LuaExtensions.SetSize(SceneObject.New('n').transform, 1, 1)", "no UI rectangle"},
          }) {
         SCOPED_TRACE(c.code);
-        try {
-            State()->RunString(c.code, "=test");
-            ADD_FAILURE() << "no error";
-        } catch (const script::ScriptError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
-        }
+        std::string error = ErrorOf(c.code);
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << (error.empty() ? "no error" : error);
     }
 }
 

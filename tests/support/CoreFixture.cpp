@@ -3,6 +3,7 @@
 #include "app/ScriptApis.h"
 #include "core/AppConfig.h"
 #include "core/CoreComponents.h"
+#include "script/ScriptError.h"
 #include "script/ScriptState.h"
 
 #include <lua.hpp>
@@ -51,6 +52,15 @@ void CoreFixture::Lua(const std::string& code) {
     script::ScriptState* state = State();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(state->RunString(code, "=test"));
+}
+
+std::string CoreFixture::ErrorOf(const std::string& code) {
+    try {
+        State()->RunString(code, "=test");
+    } catch (const script::ScriptError& e) {
+        return std::string(e.Message());
+    }
+    return {};
 }
 
 } // namespace lumbera::test

@@ -59,6 +59,9 @@ protected:
     // Runs Lua in the current state and returns the global `name` as text (tostring), or nullopt when nil.
     std::optional<std::string> Global(const std::string& name);
     void Lua(const std::string& code);
+    // The message of the script error that running code raises (without the traceback); empty when it runs
+    // through.
+    std::string ErrorOf(const std::string& code);
     script::ScriptState* State();
 
     TempDir package;
