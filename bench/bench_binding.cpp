@@ -1,8 +1,8 @@
 // The cost of the binding layer against hand-written Lua C API code doing the same work, with the JIT on.
 // The hand-written side uses the same userdata (an ObjectHandle resolved in the registry on every call);
 // only the dispatch and the conversions are hand-made. A summary at the end prints the ratios.
-#include "engine/Engine.h"
-#include "script/Binding.h"
+#include "engine/scene/Engine.h"
+#include "script/binding/Binding.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -1,10 +1,10 @@
 // Opening a bundle of 1,000 small assets and loading all of them, against reading the same files from a plain
 // folder. The bundle is made with BundleWriter in a temporary folder at start; both sides read from a warm file
 // cache. A summary at the end prints the ratio.
-#include "engine/BundleWriter.h"
-#include "engine/Engine.h"
-#include "engine/ResourceBundle.h"
-#include "engine/TextAsset.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/scene/Engine.h"
+#include "tools/BundleWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

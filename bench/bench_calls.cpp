@@ -6,9 +6,9 @@
 // floor: errors would carry no traceback. *Nested runs the shell's calls from inside another call (script ->
 // C++ -> script), where they push their handler from the registry too.
 // Run with --benchmark_format=json for machine-readable output.
-#include "engine/Engine.h"
-#include "script/ScriptRef.h"
-#include "script/ScriptState.h"
+#include "engine/scene/Engine.h"
+#include "script/state/ScriptRef.h"
+#include "script/state/ScriptState.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Throughput of the rolling cipher next to a plain copy of the same frame, and the cost of writing and
 // reading a TCP_Head. Frame sizes: 1 KiB and 65535 bytes (the largest frame the 16-bit size field holds).
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/NetBufferCoder.h"
 #include "net/TCP_Head.h"
 

@@ -1,6 +1,6 @@
 // pb from Lua against the same work done in C++ with libprotobuf's dynamic messages: encoding and decoding a
 // typical game packet (a dozen fields and a repeated sub-message of ten fish). Counters are messages per second.
-#include "script/PbModule.h"
+#include "script/pb/PbModule.h"
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/descriptor.pb.h>

@@ -6,11 +6,11 @@
 #include "content/ContentSetup.h"
 #include "content/ResourceMgr.h"
 #include "core/AppPaths.h"
-#include "engine/BundleWriter.h"
-#include "engine/Engine.h"
-#include "engine/Texture.h"
-#include "script/ScriptApiRegistry.h"
-#include "script/ScriptState.h"
+#include "engine/assets/Texture.h"
+#include "engine/scene/Engine.h"
+#include "script/state/ScriptApiRegistry.h"
+#include "script/state/ScriptState.h"
+#include "tools/BundleWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 // Cost of frame tasks: starting one, stepping many waiting tasks per frame, and delayed calls.
-#include "engine/Engine.h"
-#include "engine/TaskScheduler.h"
-#include "engine/Time.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Engine.h"
+#include "engine/tasks/TaskScheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Cost of the frame timer service: one per-frame pass over 2000 live timers, and adding timers, with the heap
 // allocations each makes in steady state (expected: none).
 #include "core/GameTimerTask.h"
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 #include <benchmark/benchmark.h>
 

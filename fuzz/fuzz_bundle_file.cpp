@@ -1,9 +1,9 @@
 // Opens arbitrary bytes as a bundle file and loads every asset in it: bad archives and bad assets give log
 // lines and null results, never a crash.
 #include "backends/PngJpegImageCodec.h"
-#include "engine/Engine.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/ResourceBundle.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <unistd.h>
 

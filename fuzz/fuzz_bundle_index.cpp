@@ -1,8 +1,8 @@
 // Feeds the bundle index, manifest and sprite-list parsers arbitrary bytes: each answers with its data or an
 // error line, never a crash.
-#include "engine/BundleIndex.h"
-#include "engine/BundleManifest.h"
-#include "engine/SpriteSheet.h"
+#include "engine/assets/SpriteSheet.h"
+#include "engine/bundle/BundleIndex.h"
+#include "engine/bundle/BundleManifest.h"
 
 #include <cstddef>
 #include <cstdint>

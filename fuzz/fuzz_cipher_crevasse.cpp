@@ -1,6 +1,6 @@
 // Deciphers arbitrary bytes as a received frame: the first two bytes pick the frame size and the receive key,
 // the rest is the frame. A size outside the buffer is refused with an error, never read past.
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/NetBufferCoder.h"
 
 #include <cstddef>

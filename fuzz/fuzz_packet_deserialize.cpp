@@ -1,6 +1,6 @@
 // Reads each header record from arbitrary bytes and writes it back: a record always comes back at its fixed
 // size, and reading its own bytes again gives the same bytes.
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/TCP_Head.h"
 
 #include <cstddef>

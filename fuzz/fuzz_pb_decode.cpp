@@ -1,6 +1,6 @@
 // Feeds pb.decode arbitrary bytes as each message type of tests/script/pb/game.proto: it must answer with a
 // table or nil and a message, never crash; a table it gives must encode again.
-#include "script/PbModule.h"
+#include "script/pb/PbModule.h"
 
 #include <lua.hpp>
 

@@ -1,7 +1,7 @@
 // Parses arbitrary bytes as a template and builds what parses: a refusal says why, a built copy is in the
 // scene, a failed build leaves nothing behind.
-#include "engine/Engine.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,9 @@ cd "$root"
 bash scripts/install-deps.sh
 jobs="${LUMBERA_JOBS:-$(nproc)}"
 
+echo "== layers"
+bash scripts/check-layers.sh
+
 echo "== build (warnings are errors)"
 bash scripts/build.sh build -DLUMBERA_WERROR=ON -DLUMBERA_TESTS=ON -DLUMBERA_BENCH=ON -DLUMBERA_SANITIZE=OFF
 echo "== tests"

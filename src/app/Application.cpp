@@ -12,8 +12,8 @@
 #include "core/GameMgr.h"
 #include "core/LuaConst.h"
 #include "core/Platform.h"
-#include "engine/Engine.h"
-#include "script/ScriptApiRegistry.h"
+#include "engine/scene/Engine.h"
+#include "script/state/ScriptApiRegistry.h"
 
 #include <lua.hpp>
 

@@ -2,7 +2,9 @@
 
 #include "app/Application.h"
 #include "app/ConfigLoader.h"
-#include "app/PackCommand.h"
+#include "backends/PngJpegImageCodec.h"
+#include "core/CoreComponents.h"
+#include "tools/PackCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -88,7 +90,11 @@ int RunCommandLine(int argc, char** argv) {
         return code == 0 ? 0 : kUsageError;
     }
     if (*runCmd) return RunClient(run);
-    if (*packCmd) return RunPack(pack, std::cout, std::cerr, ProgressBar::StyleFor(STDERR_FILENO));
+    if (*packCmd) {
+        PngJpegImageCodec codec;
+        return RunPack(pack, PackServices{codec, RegisterCoreComponents}, std::cout, std::cerr,
+                       ProgressBar::StyleFor(STDERR_FILENO));
+    }
     return kUsageError;
 }
 

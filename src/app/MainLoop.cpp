@@ -1,6 +1,6 @@
 #include "app/MainLoop.h"
 
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 #include <algorithm>
 #include <chrono>

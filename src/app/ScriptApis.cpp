@@ -4,10 +4,10 @@
 #include "core/AppPaths.h"
 #include "core/LuaConst.h"
 #include "core/script_api.h"
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 #include "net/script_api.h"
-#include "script/EngineApi.h"
-#include "script/ScriptApiRegistry.h"
+#include "script/binding/EngineApi.h"
+#include "script/state/ScriptApiRegistry.h"
 
 namespace lumbera {
 

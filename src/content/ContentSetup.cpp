@@ -3,8 +3,8 @@
 #include "content/ResourceMgr.h"
 #include "core/AppPaths.h"
 #include "core/GameMgr.h"
-#include "engine/BuiltinResources.h"
-#include "engine/Engine.h"
+#include "engine/bundle/BuiltinResources.h"
+#include "engine/scene/Engine.h"
 
 namespace lumbera {
 

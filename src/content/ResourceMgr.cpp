@@ -3,12 +3,12 @@
 #include "content/BundleNames.h"
 #include "content/ResourceMgrInFlight.h"
 #include "core/AppPaths.h"
-#include "engine/BuiltinResources.h"
-#include "engine/Engine.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Sprite.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/BuiltinResources.h"
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <algorithm>
 #include <filesystem>

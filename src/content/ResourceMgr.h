@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/Singletion.h"
-#include "engine/Asset.h"
-#include "engine/BundleManifest.h"
-#include "engine/FrameTask.h"
-#include "engine/Ref.h"
-#include "engine/ResourceBundle.h"
+#include "engine/bundle/BundleManifest.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/scene/Asset.h"
+#include "engine/scene/Ref.h"
+#include "engine/tasks/FrameTask.h"
 
 #include <functional>
 #include <memory>

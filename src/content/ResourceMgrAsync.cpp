@@ -2,7 +2,7 @@
 #include "content/BundleNames.h"
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrInFlight.h"
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 namespace lumbera {
 

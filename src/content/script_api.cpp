@@ -2,13 +2,13 @@
 
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrHandle.h"
-#include "engine/AudioClip.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Sprite.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture.h"
-#include "script/Binding.h"
-#include "script/ScriptTask.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/template/ObjectTemplate.h"
+#include "script/binding/Binding.h"
+#include "script/binding/ScriptTask.h"
 
 #include <functional>
 #include <utility>

@@ -2,8 +2,8 @@
 
 #include "core/GameMgr.h"
 #include "core/GameTimerTask.h"
-#include "engine/ComponentRegistry.h"
-#include "script/ScriptHost.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "script/state/ScriptHost.h"
 
 namespace lumbera {
 

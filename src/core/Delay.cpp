@@ -1,7 +1,7 @@
 #include "core/Delay.h"
 
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 

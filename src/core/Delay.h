@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace lumbera {
 

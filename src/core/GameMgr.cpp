@@ -7,11 +7,11 @@
 #include "core/LuaConst.h"
 #include "core/LuaUtil.h"
 #include "core/Platform.h"
-#include "engine/TaskScheduler.h"
+#include "engine/tasks/TaskScheduler.h"
 #include "platform_if/CrashReporter.h"
 #include "platform_if/HttpClient.h"
-#include "script/ScriptHost.h"
-#include "script/ScriptState.h"
+#include "script/state/ScriptHost.h"
+#include "script/state/ScriptState.h"
 
 namespace lumbera {
 

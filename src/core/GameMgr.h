@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/MonoSingletion.h"
-#include "engine/FrameTask.h"
-#include "script/ScriptRef.h"
+#include "engine/tasks/FrameTask.h"
+#include "script/state/ScriptRef.h"
 
 #include <deque>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "core/GameTimerTask.h"
 
 #include "core/Delay.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/Engine.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
 
 #include <algorithm>
 #include <cmath>

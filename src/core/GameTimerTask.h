@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/TypeInfo.h"
+#include "engine/core/TypeInfo.h"
+#include "engine/scene/Component.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/LuaExtensions.h"
 
-#include "engine/RectTransform.h"
-#include "engine/SceneObject.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 #include <stdexcept>

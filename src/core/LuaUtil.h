@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/ScriptRef.h"
-#include "script/ScriptValue.h"
+#include "script/state/ScriptRef.h"
+#include "script/state/ScriptValue.h"
 
 #include <initializer_list>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Engine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Engine.h"
 
 namespace lumbera {
 

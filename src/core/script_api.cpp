@@ -3,7 +3,7 @@
 #include "core/AppConst.h"
 #include "core/GameMgr.h"
 #include "core/LuaExtensions.h"
-#include "script/Binding.h"
+#include "script/binding/Binding.h"
 
 namespace lumbera {
 

@@ -1,6 +1,6 @@
 #include "net/ByteBuffer.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/Utf16.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "net/C_6602.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "net/NetBufferCoder.h"
 
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 namespace lumbera {
 

@@ -1,6 +1,6 @@
 #include "net/NetPacket.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstdint>

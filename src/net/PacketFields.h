@@ -6,7 +6,7 @@
 //
 // The routines below carry the per-type rules of the serializer; NetPacket walks the table.
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/NetPacket.h"
 
 #include <algorithm>

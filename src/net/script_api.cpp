@@ -1,8 +1,8 @@
 #include "net/script_api.h"
 
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 #include "net/ByteBuffer.h"
-#include "script/Binding.h"
+#include "script/binding/Binding.h"
 
 #include <optional>
 #include <string>

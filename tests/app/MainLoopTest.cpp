@@ -1,6 +1,6 @@
 #include "app/MainLoop.h"
 #include "app/ConfigLoader.h"
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "content/ResourceMgr.h"
-#include "engine/BundleWriter.h"
 #include "support/CoreFixture.h"
+#include "tools/BundleWriter.h"
 
 #include <functional>
 #include <string>

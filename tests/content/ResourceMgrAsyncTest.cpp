@@ -1,8 +1,8 @@
 // Asynchronous opens and loads: the in-flight table, shared opens, callbacks and unloading.
 #include "ContentFixture.h"
 
-#include "engine/TaskScheduler.h"
-#include "engine/Texture.h"
+#include "engine/assets/Texture.h"
+#include "engine/tasks/TaskScheduler.h"
 
 using namespace lumbera;
 using lumbera::test::ContentFixture;

@@ -1,7 +1,7 @@
 // Dependency cycles in the manifest: every open ends, the bundles of the cycle open, and the cycle is named.
 #include "ContentFixture.h"
 
-#include "engine/TaskScheduler.h"
+#include "engine/tasks/TaskScheduler.h"
 
 using namespace lumbera;
 using lumbera::test::ContentFixture;

@@ -2,12 +2,12 @@
 // unloading, text, built-in fall-backs and the manifest.
 #include "ContentFixture.h"
 
-#include "engine/BuiltinResources.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/SceneObject.h"
-#include "engine/Sprite.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/BuiltinResources.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <filesystem>
 

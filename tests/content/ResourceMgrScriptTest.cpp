@@ -2,8 +2,8 @@
 #include "ContentFixture.h"
 
 #include "core/GameMgr.h"
-#include "script/ScriptError.h"
-#include "script/ScriptState.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptState.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #include "core/GameMgr.h"
-#include "script/ScriptError.h"
-#include "script/ScriptState.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptState.h"
 #include "support/CoreFixture.h"
 
 using namespace lumbera;

@@ -1,7 +1,7 @@
 #include "core/Delay.h"
 #include "core/GameTimerTask.h"
 
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
 

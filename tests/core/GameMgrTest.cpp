@@ -1,8 +1,8 @@
 #include "core/GameMgr.h"
 #include "core/GameTimerTask.h"
 #include "core/LuaUtil.h"
-#include "script/ScriptError.h"
-#include "script/ScriptState.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptState.h"
 #include "support/CoreFixture.h"
 
 using namespace lumbera;

@@ -1,6 +1,6 @@
 #include "core/GameTimerTask.h"
 
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
 

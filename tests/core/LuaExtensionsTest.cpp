@@ -1,6 +1,6 @@
 #include "core/LuaExtensions.h"
-#include "engine/Engine.h"
-#include "engine/RectTransform.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RectTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/LuaUtil.h"
-#include "script/ScriptError.h"
-#include "script/ScriptHost.h"
-#include "script/ScriptState.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptHost.h"
+#include "script/state/ScriptState.h"
 #include "support/CoreFixture.h"
 
 #include <cmath>

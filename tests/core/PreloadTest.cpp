@@ -3,8 +3,8 @@
 #include "content/ContentSetup.h"
 #include "content/ResourceMgr.h"
 #include "core/GameMgr.h"
-#include "engine/BundleWriter.h"
 #include "support/CoreFixture.h"
+#include "tools/BundleWriter.h"
 
 using namespace lumbera;
 using lumbera::test::CoreFixture;

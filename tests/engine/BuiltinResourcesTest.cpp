@@ -1,9 +1,9 @@
-#include "engine/BuiltinResources.h"
+#include "engine/bundle/BuiltinResources.h"
 #include "engine/BundleFixture.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Sprite.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/BundleFixture.h"
-#include "engine/Texture.h"
+#include "engine/assets/Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/BundleFixture.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Texture.h"
-#include "engine/ZipWriter.h"
+#include "engine/assets/Texture.h"
+#include "engine/template/ObjectTemplate.h"
+#include "tools/ZipWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "backends/PngJpegImageCodec.h"
-#include "engine/BundleWriter.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/ResourceBundle.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 #include "support/TestPaths.h"
+#include "tools/BundleWriter.h"
 
 #include <gtest/gtest.h>
 

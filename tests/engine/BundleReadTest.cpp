@@ -1,11 +1,11 @@
-#include "engine/AudioClip.h"
 #include "engine/BundleFixture.h"
-#include "engine/BundleManifest.h"
-#include "engine/ObjectTemplate.h"
-#include "engine/Sprite.h"
 #include "engine/TemplateFixture.h"
-#include "engine/TextAsset.h"
-#include "engine/Texture.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/BundleManifest.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/Engine.h"
-#include "engine/RectTransform.h"
-#include "engine/Transform.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/FrameTask.h"
-#include "engine/Engine.h"
-#include "engine/TaskScheduler.h"
+#include "engine/tasks/FrameTask.h"
+#include "engine/scene/Engine.h"
+#include "engine/tasks/TaskScheduler.h"
 
 #include <gtest/gtest.h>
 

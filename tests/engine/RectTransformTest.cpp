@@ -1,5 +1,5 @@
-#include "engine/RectTransform.h"
-#include "engine/Engine.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
 

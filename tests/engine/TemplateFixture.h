@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/ComponentRegistry.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
 

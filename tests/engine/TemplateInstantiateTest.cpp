@@ -1,6 +1,6 @@
-#include "engine/RectTransform.h"
 #include "engine/TemplateFixture.h"
-#include "engine/Transform.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 

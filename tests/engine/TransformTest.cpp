@@ -1,5 +1,5 @@
-#include "engine/Transform.h"
-#include "engine/Engine.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "net/ByteBuffer.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 #include "net/Define.h"
 #include "net/NetBufferCoder.h"
 #include "net/TCP_Info.h"

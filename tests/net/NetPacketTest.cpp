@@ -1,5 +1,5 @@
 #include "net/NetPacket.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/PacketFields.h"
 #include "net/TCP_Head.h"
 

@@ -1,7 +1,7 @@
 #include "core/GameMgr.h"
 #include "net/ByteBuffer.h"
-#include "script/ScriptState.h"
-#include "script/StackValue.h"
+#include "script/binding/StackValue.h"
+#include "script/state/ScriptState.h"
 #include "support/CoreFixture.h"
 
 #include <lua.hpp>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "script/Binding.h"
-#include "script/ScriptApiRegistry.h"
-#include "script/ScriptError.h"
-#include "script/ScriptState.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
+#include "script/binding/Binding.h"
+#include "script/state/ScriptApiRegistry.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptState.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The engine types' script API, driven from Lua against a real engine.
-#include "script/EngineApi.h"
+#include "script/binding/EngineApi.h"
 
 #include "BindingTestFixture.h"
-#include "engine/RectTransform.h"
-#include "engine/Transform.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Transform.h"
 
 namespace lumbera::script::test {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "script/ScriptApiRegistry.h"
-#include "script/ScriptState.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
+#include "script/state/ScriptApiRegistry.h"
+#include "script/state/ScriptState.h"
 #include "support/TestPaths.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "ScriptFixture.h"
 
-#include "script/ScriptError.h"
-#include "script/ScriptHost.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ScriptFixture.h"
 
-#include "script/ScriptError.h"
-#include "script/ScriptLookup.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptLookup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ScriptFixture.h"
 
-#include "script/ScriptError.h"
-#include "script/ScriptRef.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptRef.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "app/ScriptApis.h"
 #include "core/AppConfig.h"
 #include "core/CoreComponents.h"
-#include "script/ScriptError.h"
-#include "script/ScriptState.h"
+#include "script/state/ScriptError.h"
+#include "script/state/ScriptState.h"
 
 #include <lua.hpp>
 

@@ -2,9 +2,9 @@
 
 #include "core/AppPaths.h"
 #include "core/Platform.h"
-#include "engine/Engine.h"
+#include "engine/scene/Engine.h"
 #include "platform_if/CrashReporter.h"
-#include "script/ScriptHost.h"
+#include "script/state/ScriptHost.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>

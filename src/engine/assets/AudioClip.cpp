@@ -1,0 +1,15 @@
+#include "engine/assets/AudioClip.h"
+
+#include <cctype>
+
+namespace lumbera {
+
+std::string AudioClip::Format() const {
+    size_t dot = fileName_.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string ext = fileName_.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "wav" || ext == "ogg" || ext == "mp3" ? ext : std::string();
+}
+
+} // namespace lumbera

@@ -1,0 +1,82 @@
+#include "engine/bundle/AssetFactory.h"
+
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/BundleManifest.h"
+#include "engine/core/JsonReader.h"
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
+#include "engine/template/TemplateParser.h"
+
+#include <filesystem>
+#include <span>
+
+namespace lumbera {
+
+namespace {
+std::string RectText(const Rect& r) {
+    auto n = [](float v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    };
+    return "[" + n(r.x) + ", " + n(r.y) + ", " + n(r.width) + ", " + n(r.height) + "]";
+}
+} // namespace
+
+std::string AssetOrigin::TemplateName() const { return "Template '" + name + "' in " + where; }
+
+std::string AssetOrigin::Failure(std::string_view why) const {
+    if (kind == AssetKind::Template) return TemplateName() + ": " + std::string(why);
+    std::string line = "Failed to load " + std::string(AssetKindName(kind)) + " '" + name + "' from " + where;
+    if (!file.empty()) line += " (" + file + ")";
+    return line + ": " + std::string(why);
+}
+
+Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string assetName, std::string bytes,
+                     std::string& error) {
+    switch (origin.kind) {
+    case AssetKind::Template:
+        try {
+            TemplateNode root = ParseTemplate(engine.ComponentTypes(), bytes);
+            return engine.CreateAsset<ObjectTemplate>(std::move(assetName), origin.TemplateName(), std::move(root));
+        } catch (const JsonError& e) {
+            error = e.what();
+            return nullptr;
+        }
+    case AssetKind::Texture: {
+        auto data = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        return Texture::Decode(engine, std::move(assetName), data, error);
+    }
+    case AssetKind::Text:
+    case AssetKind::Bytes:
+        return engine.CreateAsset<TextAsset>(std::move(assetName), std::move(bytes));
+    case AssetKind::Audio:
+        return engine.CreateAsset<AudioClip>(std::move(assetName),
+                                             std::filesystem::path(origin.file).filename().string(), std::move(bytes));
+    case AssetKind::Manifest: {
+        auto data = BundleManifestData::Parse(bytes, error);
+        if (!data) return nullptr;
+        return engine.CreateAsset<BundleManifest>(std::move(assetName), std::move(*data));
+    }
+    case AssetKind::Sprite:
+        break;
+    }
+    error = "a sprite has no file of its own";
+    return nullptr;
+}
+
+Sprite* MakeSprite(Engine& engine, std::string name, Texture& texture, const Rect& rect, glm::vec2 pivot,
+                   std::string& error) {
+    if (!Sprite::RectFits(rect, texture.Width(), texture.Height())) {
+        error = "rect " + RectText(rect) + " does not lie inside the texture '" + texture.Name() + "' (" +
+                std::to_string(texture.Width()) + " x " + std::to_string(texture.Height()) + ")";
+        return nullptr;
+    }
+    return engine.CreateAsset<Sprite>(std::move(name), Ref<Texture>(&texture), rect, pivot);
+}
+
+} // namespace lumbera

@@ -1,0 +1,101 @@
+#include "engine/bundle/AssetKind.h"
+
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/BundleManifest.h"
+#include "engine/template/ObjectTemplate.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace lumbera {
+
+namespace {
+constexpr std::array<std::pair<AssetKind, std::string_view>, 7> kNames{{
+    {AssetKind::Template, "template"},
+    {AssetKind::Texture, "texture"},
+    {AssetKind::Sprite, "sprite"},
+    {AssetKind::Text, "text"},
+    {AssetKind::Bytes, "bytes"},
+    {AssetKind::Audio, "audio"},
+    {AssetKind::Manifest, "manifest"},
+}};
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+} // namespace
+
+std::string_view AssetKindName(AssetKind kind) {
+    for (const auto& [k, name] : kNames)
+        if (k == kind) return name;
+    return "unknown";
+}
+
+std::optional<AssetKind> AssetKindFromName(std::string_view name) {
+    for (const auto& [k, n] : kNames)
+        if (n == name) return k;
+    return std::nullopt;
+}
+
+const TypeInfo& AssetKindType(AssetKind kind) {
+    switch (kind) {
+    case AssetKind::Template:
+        return ObjectTemplate::StaticType();
+    case AssetKind::Texture:
+        return Texture::StaticType();
+    case AssetKind::Sprite:
+        return Sprite::StaticType();
+    case AssetKind::Text:
+    case AssetKind::Bytes:
+        return TextAsset::StaticType();
+    case AssetKind::Audio:
+        return AudioClip::StaticType();
+    case AssetKind::Manifest:
+        return BundleManifest::StaticType();
+    }
+    return Asset::StaticType();
+}
+
+std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
+    if (fileName.empty() || fileName.front() == '.') return std::nullopt;
+    const std::string lower = Lower(fileName);
+    // Compound suffixes first: "X.template.json" is a template, not the text "X.template".
+    struct Suffix {
+        std::string_view suffix;
+        AssetKind kind;
+        bool sheet;
+    };
+    static constexpr std::array<Suffix, 14> kSuffixes{{
+        {".template.json", AssetKind::Template, false},
+        {".sprites.json", AssetKind::Sprite, true},
+        {".png", AssetKind::Texture, false},
+        {".jpg", AssetKind::Texture, false},
+        {".jpeg", AssetKind::Texture, false},
+        {".txt", AssetKind::Text, false},
+        {".json", AssetKind::Text, false},
+        {".lua", AssetKind::Text, false},
+        {".xml", AssetKind::Text, false},
+        {".csv", AssetKind::Text, false},
+        {".bytes", AssetKind::Bytes, false},
+        {".wav", AssetKind::Audio, false},
+        {".ogg", AssetKind::Audio, false},
+        {".mp3", AssetKind::Audio, false},
+    }};
+    for (const Suffix& s : kSuffixes) {
+        if (!EndsWith(lower, s.suffix)) continue;
+        return ContentFile{std::string(fileName.substr(0, fileName.size() - s.suffix.size())), s.kind, s.sheet};
+    }
+    return std::nullopt;
+}
+
+} // namespace lumbera

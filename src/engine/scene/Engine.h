@@ -1,0 +1,189 @@
+#pragma once
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/ObjectRegistry.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Asset.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace lumbera {
+
+class TaskScheduler;
+
+// Process and screen settings that content and the root component set.
+struct AppSettings {
+    int targetFrameRate = 30;
+    int sleepTimeout = 0; // -1: the screen never sleeps
+};
+
+// One world: scene, registry, clocks, main-thread queue, log, random source and the per-engine singletons.
+// The app makes one per process; each test makes its own.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this thread that was made last and still lives ("the running engine").
+    static Engine* Current();
+
+    ObjectRegistry& Registry() { return registry_; }
+    const ObjectRegistry& Registry() const { return registry_; }
+    ComponentRegistry& ComponentTypes() { return componentTypes_; }
+    Log& GetLog() { return log_; }
+    Random& GetRandom() { return random_; }
+    MainThreadQueue& Queue() { return queue_; }
+    TaskScheduler& Tasks() { return *tasks_; }
+    const Time& GetTime() const { return time_; }
+    void SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+    AppSettings& Settings() { return settings_; }
+
+    // Scene.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
+    // By "/"-separated path from a root object (a leading "/" is allowed); null when absent.
+    SceneObject* Find(std::string_view path) const;
+    // The first root object of that name, or any object of that name when deep.
+    SceneObject* FindByName(std::string_view name) const;
+    Component* FindComponent(const TypeInfo& type, bool activeOnly) const;
+    template <class T> T* FindComponent(bool activeOnly = true) const {
+        return static_cast<T*>(FindComponent(T::StaticType(), activeOnly));
+    }
+
+    // Assets: owned by the engine until destroyed.
+    template <class T, class... Args> T* CreateAsset(Args&&... args) {
+        auto asset = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T* raw = asset.get();
+        assets_.emplace(raw->Id(), std::move(asset));
+        return raw;
+    }
+    size_t AssetCount() const { return assets_.size(); }
+
+    // Destroy takes effect at the end of the frame; the object stays alive until then.
+    void Destroy(Object* object);
+    void DestroyImmediate(Object* object);
+    // Deep copy with components; references that point inside the copied tree point at the copies.
+    // Null (and a log line) when a component type cannot be copied.
+    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+
+    // One frame of the documented order, with realDelta seconds of real time since the last frame.
+    void Step(double realDelta);
+    // Runs the events waiting in the main-thread queue now (between frames, on the main thread).
+    void DeliverQueuedEvents() {
+        RunHook("event queue", [&] { queue_.Drain(); });
+    }
+    // Application notifications.
+    void SetFocus(bool focus);
+    // The quit sequence: every component's quit moment, then the whole scene is destroyed.
+    void Quit();
+    bool HasQuit() const { return quitDone_; }
+    void RequestQuit(int exitCode) {
+        quitRequested_ = true;
+        exitCode_ = exitCode;
+    }
+    bool QuitRequested() const { return quitRequested_; }
+    int ExitCode() const { return exitCode_; }
+
+    // Delivers a host message to the components of the scene object of that name; false when no one took it.
+    bool SendMessage(std::string_view objectName, std::string_view method, const std::string& text);
+
+    // Runs one engine hook: an exception ends the hook, is logged (after the hook's name), and goes to the
+    // uncaught-error handler.
+    template <class F> void RunHook(const char* what, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ReportUncaught(std::string(what) + ": " + e.what());
+        }
+    }
+    void ReportUncaught(std::string_view message);
+    void SetUncaughtErrorHandler(std::function<void(const std::string&)> handler) {
+        uncaughtHandler_ = std::move(handler);
+    }
+
+    // Per-engine singletons ("Instance" of the managers): made on first use, destroyed with the engine in
+    // reverse order of creation.
+    template <class T> T& Singleton() {
+        auto it = singletonIndex_.find(std::type_index(typeid(T)));
+        if (it != singletonIndex_.end()) return *static_cast<T*>(singletons_[it->second].get());
+        auto holder = std::make_shared<T>();
+        T& ref = *holder;
+        singletonIndex_.emplace(std::type_index(typeid(T)), singletons_.size());
+        singletons_.push_back(std::move(holder));
+        return ref;
+    }
+    template <class T> T* FindSingleton() const {
+        auto it = singletonIndex_.find(std::type_index(typeid(T)));
+        return it == singletonIndex_.end() ? nullptr : static_cast<T*>(singletons_[it->second].get());
+    }
+    // Slot for a component singleton's recorded instance.
+    template <class T> Ref<T>& ComponentSingletonSlot() { return Singleton<ComponentSlot<T>>().ref; }
+
+private:
+    template <class T> struct ComponentSlot { Ref<T> ref; };
+    friend class SceneObject;
+    friend class Component;
+    friend class TreeBuilder;
+
+    void ComponentAttached(Component& c);
+    void ApplyActivation(SceneObject& root, bool nowActive);
+    void SetComponentEnabledState(Component& c, bool on);
+    void DestroyNow(Object& object);
+    void DestroyTree(SceneObject& object);
+    // Disable, destroy moment, tasks and invokes dropped, out of the per-frame list.
+    void RetireComponent(Component& c);
+    void ForEachComponent(const std::function<void(Component&)>& fn);
+    void RunStarts();
+    void RunFixedSteps();
+    void CompactComponents();
+    void FreeDead();
+
+    ObjectRegistry registry_;
+    ComponentRegistry componentTypes_;
+    Log log_;
+    Random random_;
+    MainThreadQueue queue_;
+    std::unique_ptr<TaskScheduler> tasks_;
+    Time time_;
+    AppSettings settings_;
+    double fixedAccumulator_ = 0;
+
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    // Every live component in creation order; destroyed ones become null until the end of the frame.
+    std::vector<Component*> components_;
+    bool componentsDirty_ = false;
+    std::vector<ObjectId> pendingDestroy_;
+    // Destroyed objects whose memory goes at the end of the step: one may be destroyed from inside its own
+    // callback, which is still running.
+    std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::unordered_map<ObjectId, std::unique_ptr<Asset>> assets_;
+    std::vector<std::unique_ptr<Asset>> deadAssets_;
+    int stepDepth_ = 0;
+
+    std::vector<std::shared_ptr<void>> singletons_;
+    std::unordered_map<std::type_index, size_t> singletonIndex_;
+
+    std::function<void(const std::string&)> uncaughtHandler_;
+    bool quitRequested_ = false;
+    bool quitDone_ = false;
+    int exitCode_ = 0;
+    Engine* previousCurrent_ = nullptr;
+};
+
+} // namespace lumbera

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/ObjectId.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace lumbera {
+
+// A reference field's value: the object it points at (none when empty).
+struct ObjectRefValue {
+    ObjectId id;
+    friend bool operator==(const ObjectRefValue&, const ObjectRefValue&) = default;
+};
+
+// What a field holds, so templates can check their values before setting them. Any: the field checks itself.
+enum class FieldKind { Any, Bool, Int, Double, String, Vec2, Vec3, Vec4, Quat, ObjectRef, ObjectRefList, StringList };
+
+// One value of a component field, as templates store it and Instantiate copies it.
+using FieldValue = std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec2, glm::vec3, glm::vec4,
+                                glm::quat, ObjectRefValue, std::vector<ObjectRefValue>, std::vector<std::string>>;
+
+template <class V> constexpr FieldKind FieldKindOf() {
+    if constexpr (std::is_same_v<V, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<V, int64_t>)
+        return FieldKind::Int;
+    else if constexpr (std::is_same_v<V, double>)
+        return FieldKind::Double;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return FieldKind::String;
+    else if constexpr (std::is_same_v<V, glm::vec2>)
+        return FieldKind::Vec2;
+    else if constexpr (std::is_same_v<V, glm::vec3>)
+        return FieldKind::Vec3;
+    else if constexpr (std::is_same_v<V, glm::vec4>)
+        return FieldKind::Vec4;
+    else if constexpr (std::is_same_v<V, glm::quat>)
+        return FieldKind::Quat;
+    else if constexpr (std::is_same_v<V, ObjectRefValue>)
+        return FieldKind::ObjectRef;
+    else if constexpr (std::is_same_v<V, std::vector<ObjectRefValue>>)
+        return FieldKind::ObjectRefList;
+    else if constexpr (std::is_same_v<V, std::vector<std::string>>)
+        return FieldKind::StringList;
+    else
+        return FieldKind::Any;
+}
+
+} // namespace lumbera

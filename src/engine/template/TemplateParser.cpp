@@ -1,0 +1,233 @@
+#include "engine/template/TemplateParser.h"
+
+#include "engine/core/JsonReader.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace lumbera {
+
+namespace {
+
+void RejectUnknownKeys(const JsonAt& at, std::initializer_list<std::string_view> known) {
+    for (const auto& [key, value] : at.Value().items())
+        if (std::find(known.begin(), known.end(), key) == known.end()) at[key].Fail("unknown key '" + key + "'");
+}
+
+template <class Vec> Vec ReadVec(const JsonAt& at) {
+    std::vector<float> n = at.Floats(size_t(Vec::length()));
+    Vec v;
+    for (int i = 0; i < Vec::length(); ++i) v[i] = n[size_t(i)];
+    return v;
+}
+
+glm::quat ReadQuat(const JsonAt& at) {
+    if (at.Value().is_object()) {
+        RejectUnknownKeys(at, {"euler"});
+        if (!at.Has("euler")) at.Fail("expected [x, y, z, w] or {\"euler\": [x, y, z]}");
+        return Transform::EulerToQuat(ReadVec<glm::vec3>(at["euler"]));
+    }
+    if (!at.Value().is_array() || at.Size() != 4) at.Fail("expected [x, y, z, w] or {\"euler\": [x, y, z]}");
+    glm::vec4 v = ReadVec<glm::vec4>(at);
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+
+bool LooksLikeRef(const nlohmann::json& v) { return v.is_object() && v.contains("ref"); }
+
+// A reference with where it was written, checked once the whole tree is read.
+struct PendingRef {
+    TemplateRef ref;
+    std::string where;
+};
+
+class Parser {
+public:
+    // Far deeper than any screen; bounds the recursion of parsing and building.
+    static constexpr int kMaxDepth = 256;
+
+    explicit Parser(const ComponentRegistry& types) : types_(types) {}
+
+    TemplateNode Node(const JsonAt& at, int depth = 0) {
+        at.ExpectObject();
+        if (depth >= kMaxDepth) at.Fail("the tree is deeper than " + std::to_string(kMaxDepth) + " levels");
+        RejectUnknownKeys(at, {"name", "active", "layer", "components", "children"});
+        TemplateNode node;
+        node.name = at["name"].String();
+        node.active = at.BoolOr("active", true);
+        int64_t layer = at.IntegerOr("layer", 0);
+        if (layer < 0 || layer > 31) at["layer"].Fail("expected a layer from 0 to 31");
+        node.layer = int(layer);
+        if (at.Has("components")) {
+            JsonAt list = at["components"];
+            list.ExpectArray();
+            for (size_t i = 0; i < list.Size(); ++i) node.components.push_back(ParseComponent(list[i]));
+        }
+        if (at.Has("children")) {
+            JsonAt list = at["children"];
+            list.ExpectArray();
+            for (size_t i = 0; i < list.Size(); ++i) node.children.push_back(Node(list[i], depth + 1));
+        }
+        return node;
+    }
+
+    void CheckRefs(const TemplateNode& root) const {
+        for (const PendingRef& p : refs_) {
+            const TemplateNode* target = FindNode(root, p.ref.path);
+            if (!target) throw JsonError(p.where + ": no object '" + p.ref.path + "' in the template");
+            if (!p.ref.component.empty() && !HasComponent(*target, p.ref.component))
+                throw JsonError(p.where + ": the object '" + p.ref.path + "' has no " + p.ref.component);
+        }
+    }
+
+private:
+    TemplateComponent ParseComponent(const JsonAt& at) {
+        at.ExpectObject();
+        RejectUnknownKeys(at, {"type", "enabled", "fields"});
+        TemplateComponent c;
+        c.type = at["type"].String();
+        const ComponentType* type = types_.Find(c.type);
+        if (!type) at["type"].Fail("unknown component type '" + c.type + "'");
+        c.enabled = at.BoolOr("enabled", true);
+        if (at.Has("fields")) {
+            JsonAt fields = at["fields"];
+            fields.ExpectObject();
+            for (const auto& item : fields.Value().items()) {
+                const std::string& key = item.key();
+                auto d = std::find_if(type->fields.begin(), type->fields.end(),
+                                      [&](const FieldDescriptor& f) { return f.name == key; });
+                if (d == type->fields.end()) fields[key].Fail(c.type + " has no field '" + key + "'");
+                c.fields.push_back(ParseField(fields[key], *d));
+            }
+        }
+        return c;
+    }
+
+    TemplateField ParseField(const JsonAt& at, const FieldDescriptor& d) {
+        TemplateField f;
+        f.name = d.name;
+        f.kind = d.kind == FieldKind::Any ? GuessKind(at.Value()) : d.kind;
+        switch (f.kind) {
+        case FieldKind::Any:
+            f.value = std::monostate{};
+            break;
+        case FieldKind::Bool:
+            f.value = at.Bool();
+            break;
+        case FieldKind::Int:
+            f.value = at.Integer();
+            break;
+        case FieldKind::Double:
+            f.value = at.Number();
+            break;
+        case FieldKind::String:
+            f.value = at.String();
+            break;
+        case FieldKind::Vec2:
+            f.value = ReadVec<glm::vec2>(at);
+            break;
+        case FieldKind::Vec3:
+            f.value = ReadVec<glm::vec3>(at);
+            break;
+        case FieldKind::Vec4:
+            f.value = ReadVec<glm::vec4>(at);
+            break;
+        case FieldKind::Quat:
+            f.value = ReadQuat(at);
+            break;
+        case FieldKind::ObjectRef:
+            f.isRef = true;
+            f.refs.push_back(ParseRef(at));
+            break;
+        case FieldKind::ObjectRefList:
+            f.isRef = true;
+            at.ExpectArray();
+            for (size_t i = 0; i < at.Size(); ++i) f.refs.push_back(ParseRef(at[i]));
+            break;
+        case FieldKind::StringList: {
+            at.ExpectArray();
+            std::vector<std::string> list;
+            for (size_t i = 0; i < at.Size(); ++i) list.push_back(at[i].String());
+            f.value = std::move(list);
+            break;
+        }
+        }
+        return f;
+    }
+
+    TemplateRef ParseRef(const JsonAt& at) {
+        if (at.Value().is_null()) return {};
+        if (!at.Value().is_object()) at.Fail("expected a reference {\"ref\": \"path\"} or null");
+        RejectUnknownKeys(at, {"ref", "component"});
+        TemplateRef r;
+        r.present = true;
+        r.path = at["ref"].String();
+        r.component = at.StringOr("component", "");
+        refs_.push_back({r, at.Where()});
+        return r;
+    }
+
+    // A field that checks its own values gets what the JSON looks like.
+    static FieldKind GuessKind(const nlohmann::json& v) {
+        if (v.is_boolean()) return FieldKind::Bool;
+        if (v.is_number_integer() || v.is_number_unsigned()) return FieldKind::Int;
+        if (v.is_number()) return FieldKind::Double;
+        if (v.is_string()) return FieldKind::String;
+        if (LooksLikeRef(v)) return FieldKind::ObjectRef;
+        if (v.is_object() && v.contains("euler")) return FieldKind::Quat;
+        if (v.is_array() && !v.empty()) {
+            if (std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_number(); })) {
+                if (v.size() == 2) return FieldKind::Vec2;
+                if (v.size() == 3) return FieldKind::Vec3;
+                if (v.size() == 4) return FieldKind::Vec4;
+            }
+            if (std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_string(); }))
+                return FieldKind::StringList;
+            if (std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_null() || LooksLikeRef(e); }))
+                return FieldKind::ObjectRefList;
+        }
+        if (v.is_array() && v.empty()) return FieldKind::StringList;
+        return FieldKind::Any;
+    }
+
+    static const TemplateNode* FindNode(const TemplateNode& root, std::string_view path) {
+        const TemplateNode* cur = &root;
+        while (!path.empty() && cur) {
+            size_t slash = path.find('/');
+            std::string_view part = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+            if (part.empty()) continue;
+            auto it = std::find_if(cur->children.begin(), cur->children.end(),
+                                   [&](const TemplateNode& c) { return c.name == part; });
+            cur = it == cur->children.end() ? nullptr : &*it;
+        }
+        return cur;
+    }
+
+    bool HasComponent(const TemplateNode& node, std::string_view typeName) const {
+        // Every object has a transform, listed or not.
+        if (typeName == Transform::StaticType().name) return true;
+        for (const TemplateComponent& c : node.components) {
+            const ComponentType* t = types_.Find(c.type);
+            for (const TypeInfo* info = t ? t->type : nullptr; info; info = info->base)
+                if (typeName == info->name) return true;
+        }
+        return false;
+    }
+
+    const ComponentRegistry& types_;
+    std::vector<PendingRef> refs_;
+};
+
+} // namespace
+
+TemplateNode ParseTemplate(const ComponentRegistry& types, std::string_view json) {
+    nlohmann::json doc = ParseJson(json);
+    Parser parser(types);
+    TemplateNode root = parser.Node(JsonAt(doc, ""));
+    parser.CheckRefs(root);
+    return root;
+}
+
+} // namespace lumbera

@@ -1,0 +1,102 @@
+#include "tools/BundleAssembler.h"
+
+#include "engine/assets/Sprite.h"
+#include "engine/assets/SpriteSheet.h"
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
+#include "platform_if/ImageCodec.h"
+#include "tools/PackError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace lumbera {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw PackError("Cannot read content file " + Quoted(path) + ": " + std::strerror(errno));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw PackError("Cannot read content file " + Quoted(path) + ": " + std::strerror(errno));
+    return bytes;
+}
+
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+    std::filesystem::path file;
+};
+
+} // namespace
+
+AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
+    AssembledBundle out{BundleWriter(bundle.name), 0};
+    std::map<std::string, ImageSize> images;               // texture name → size, for the sprites
+    std::map<std::string, const ContentAssetFile*> sheets; // texture name → its sprite list
+    std::map<std::string, std::string> spriteFrom;         // sprite name → the file it came from
+
+    auto addSprite = [&](const std::string& name, const std::string& texture, const Rect& rect, glm::vec2 pivot,
+                         const std::filesystem::path& from) {
+        auto [it, fresh] = spriteFrom.emplace(name, from.string());
+        if (!fresh) {
+            throw PackError("Sprite '" + name + "' of bundle '" + bundle.name + "' is made twice, by '" + it->second +
+                            "' and " + Quoted(from));
+        }
+        out.writer.AddSprite(name, texture, rect, pivot);
+        ++out.assets;
+    };
+
+    for (const auto& file : bundle.files) {
+        if (file.kind.spriteSheet) {
+            sheets.emplace(file.kind.assetName, &file);
+            continue;
+        }
+        std::string bytes = ReadFile(file.path);
+        const std::string& name = file.kind.assetName;
+        if (file.kind.kind == AssetKind::Template) {
+            std::string origin = "Template '" + name + "' in bundle '" + bundle.name + "' (" + file.path.string() + ")";
+            std::string error;
+            ObjectTemplate* parsed = ObjectTemplate::Parse(engine_, name, origin, bytes, error);
+            if (!parsed) throw PackError(error);
+            engine_.DestroyImmediate(parsed);
+        } else if (file.kind.kind == AssetKind::Texture) {
+            auto decoded = codec_.Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            if (!decoded.Ok()) throw PackError("Image " + Quoted(file.path) + ": " + decoded.error);
+            images[name] = {decoded.image.width, decoded.image.height, file.path};
+        }
+        out.writer.AddFileAsset(name, file.kind.kind, file.fileName, std::move(bytes));
+        ++out.assets;
+    }
+
+    // Sprites once every image's size is known: a listed image gets its list, any other one whole sprite.
+    for (const auto& [texture, size] : images) {
+        auto sheet = sheets.find(texture);
+        if (sheet == sheets.end()) {
+            addSprite(texture, texture, Rect{0, 0, float(size.width), float(size.height)}, {0.5f, 0.5f}, size.file);
+            continue;
+        }
+        const auto& path = sheet->second->path;
+        std::string error;
+        auto entries = ParseSpriteSheet(ReadFile(path), error);
+        if (!entries) throw PackError("Sprite list " + Quoted(path) + ": " + error);
+        for (size_t i = 0; i < entries->size(); ++i) {
+            const SpriteSheetEntry& e = (*entries)[i];
+            if (!Sprite::RectFits(e.rect, size.width, size.height)) {
+                throw PackError("Sprite list " + Quoted(path) + ": /sprites/" + std::to_string(i) +
+                                "/rect: lies outside the " + std::to_string(size.width) + " x " +
+                                std::to_string(size.height) + " image or is empty");
+            }
+            addSprite(e.name, texture, e.rect, e.pivot, path);
+        }
+    }
+    return out;
+}
+
+} // namespace lumbera

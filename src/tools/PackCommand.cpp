@@ -1,0 +1,181 @@
+#include "tools/PackCommand.h"
+
+#include "engine/bundle/BundleManifest.h"
+#include "engine/scene/Engine.h"
+#include "tools/BundleAssembler.h"
+#include "tools/BundleDependencies.h"
+#include "tools/ContentScanner.h"
+#include "tools/PackError.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace lumbera {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kContentError = 1;
+constexpr int kUsageError = 2;
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// Why the folders cannot be used, or nothing when they can (OUT_DIR is made here).
+std::optional<std::string> FolderProblem(const fs::path& content, const fs::path& outDir) {
+    std::error_code ec;
+    auto status = fs::status(content, ec);
+    if (ec || !fs::exists(status)) {
+        return "cannot open content folder " + Quoted(content) + ": " +
+               (ec ? ec.message() : std::string("no such folder"));
+    }
+    if (!fs::is_directory(status)) return "cannot open content folder " + Quoted(content) + ": not a folder";
+    fs::directory_iterator probe(content, ec);
+    if (ec) return "cannot read content folder " + Quoted(content) + ": " + ec.message();
+
+    // The output must not be scanned as content on the next run, nor overwrite content files.
+    std::error_code contentEc, outEc;
+    fs::path realContent = fs::weakly_canonical(content, contentEc);
+    fs::path realOut = fs::weakly_canonical(outDir, outEc);
+    if (!contentEc && !outEc) {
+        auto c = std::mismatch(realContent.begin(), realContent.end(), realOut.begin(), realOut.end()).first;
+        if (c == realContent.end()) {
+            return "output folder " + Quoted(outDir) + " lies inside the content folder " + Quoted(content) +
+                   "; choose one outside it";
+        }
+    }
+    fs::create_directories(outDir, ec);
+    if (ec || !fs::is_directory(outDir)) {
+        return "cannot create output folder " + Quoted(outDir) + ": " +
+               (ec ? ec.message() : std::string("not a folder"));
+    }
+    return std::nullopt;
+}
+
+std::string ReadDependencyFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw PackError("Cannot read dependency file " + Quoted(path) + ": " + std::strerror(errno));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A variant bundle carries its variant after a "." in its last name segment ("ui/x.hd").
+bool IsVariant(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+BundleManifestData ManifestOf(const std::vector<ContentBundle>& bundles) {
+    std::vector<BundleDeclaration> declarations;
+    for (const auto& b : bundles) {
+        BundleDeclaration d{b.name, b.depsFile.string(), {}};
+        if (!b.depsFile.empty()) d.dependencies = ParseDependencyList(ReadDependencyFile(b.depsFile));
+        declarations.push_back(std::move(d));
+    }
+    auto lists = ResolveDependencies(declarations);
+    BundleManifestData manifest;
+    for (const auto& b : bundles) {
+        manifest.bundles.push_back({b.name, lists[b.name]});
+        if (IsVariant(b.name)) manifest.variants.push_back(b.name);
+    }
+    return manifest;
+}
+
+struct PackTotals {
+    size_t bundles = 0;
+    size_t assets = 0;
+    uintmax_t bytes = 0;
+};
+
+// Writes one bundle file and adds its size to the totals.
+void WriteBundle(const BundleWriter& writer, const fs::path& path, PackTotals& totals) {
+    std::string error;
+    if (!writer.Write(path, error)) {
+        throw PackError("Cannot write bundle '" + writer.Name() + "' to " + Quoted(path) + ": " + error);
+    }
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (!ec) totals.bytes += size;
+}
+
+PackTotals Pack(const fs::path& content, const fs::path& outDir, const PackServices& services, std::ostream& err,
+                ProgressBar::Style style) {
+    auto bundles =
+        ScanContent(content, [&](const std::string& text) { err << "lumbera pack: warning: " << text << "\n"; });
+    // Dependencies are checked before anything is written, so a cycle or a missing bundle changes no file.
+    BundleManifestData manifest = ManifestOf(bundles);
+
+    Engine engine;
+    if (services.registerComponents) services.registerComponents(engine.ComponentTypes());
+    BundleAssembler assembler(engine, services.codec);
+
+    PackTotals totals;
+    ProgressBar bar(err, style, bundles.size() + 1);
+    for (const auto& b : bundles) {
+        AssembledBundle assembled = assembler.Assemble(b);
+        WriteBundle(assembled.writer, outDir / b.name, totals);
+        ++totals.bundles;
+        totals.assets += assembled.assets;
+        bar.Advance(b.name);
+    }
+    // The manifest goes last: a run that stopped on bad content leaves the previous manifest in place.
+    BundleWriter manifestWriter{std::string(BundleManifest::kBundleName)};
+    manifestWriter.AddManifest(manifest);
+    WriteBundle(manifestWriter, outDir / BundleManifest::kBundleName, totals);
+    bar.Advance(BundleManifest::kBundleName);
+    return totals;
+}
+
+} // namespace
+
+CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options) {
+    CLI::App* cmd = cli.add_subcommand("pack", "Build bundle files and their manifest from a content folder.");
+    cmd->add_option("CONTENT_DIR", options.contentDir,
+                    "Content folder: every sub-folder that holds asset files becomes one bundle, named after its "
+                    "path in lower case (UI/Login/ -> ui/login)")
+        ->required();
+    cmd->add_option("OUT_DIR", options.outDir,
+                    "Output folder (made if missing, outside CONTENT_DIR): OUT_DIR/<bundle name> per bundle and "
+                    "the manifest bundle OUT_DIR/StreamingAssets")
+        ->required();
+    cmd->footer("Files of a bundle folder:\n"
+                "  X.template.json        template X (checked against the component types)\n"
+                "  X.png, X.jpg, X.jpeg   texture X, and a sprite X of the whole image, or instead the sprites\n"
+                "                         that X.sprites.json lists: {\"sprites\": [{\"name\": \"S\",\n"
+                "                         \"rect\": [x, y, w, h], \"pivot\": [px, py]}]}\n"
+                "  X.txt .json .lua .xml .csv   text X\n"
+                "  X.bytes                bytes X\n"
+                "  X.wav, X.ogg, X.mp3    audio X\n"
+                "  bundle.deps            the bundles this one needs, one name per line, # comments\n"
+                "Hidden files are skipped. The manifest lists every bundle's complete dependencies in load\n"
+                "order. The same content gives the same bytes, so unchanged bundles keep their digests.\n"
+                "Exit status: 0 packed; 1 bad content or a failed write; 2 unusable folders.");
+    return cmd;
+}
+
+int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,
+            ProgressBar::Style style) {
+    const fs::path content(options.contentDir);
+    const fs::path outDir(options.outDir);
+    if (auto problem = FolderProblem(content, outDir)) {
+        err << "lumbera pack: " << *problem << "\n";
+        return kUsageError;
+    }
+    try {
+        PackTotals totals = Pack(content, outDir, services, err, style);
+        out << "Packed " << totals.bundles << (totals.bundles == 1 ? " bundle, " : " bundles, ") << totals.assets
+            << (totals.assets == 1 ? " asset, " : " assets, ") << totals.bytes << " bytes into " << Quoted(outDir)
+            << " (manifest " << Quoted(outDir / BundleManifest::kBundleName) << ")\n";
+        return 0;
+    } catch (const PackError& e) {
+        err << "lumbera pack: " << e.what() << "\n";
+        return kContentError;
+    }
+}
+
+} // namespace lumbera

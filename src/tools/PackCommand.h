@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tools/ProgressBar.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace lumbera {
+
+class ComponentRegistry;
+class IImageCodec;
+
+// What `lumbera pack` was asked to do.
+struct PackOptions {
+    std::string contentDir;
+    std::string outDir;
+};
+
+// What packing needs from outside the tools: the image codec that checks pictures, and the registration of
+// the component types templates may name.
+struct PackServices {
+    const IImageCodec& codec;
+    std::function<void(ComponentRegistry&)> registerComponents;
+};
+
+// `lumbera pack CONTENT_DIR OUT_DIR`: one bundle file per content folder (OUT_DIR/<bundle name>) and the
+// manifest bundle OUT_DIR/StreamingAssets with every bundle's complete dependency list in load order.
+// Progress goes to err in the given style, warnings and errors to err, the summary to out. The same content
+// gives the same bytes, so a bundle whose files did not change keeps its digest.
+// Status: 0 packed; 1 bad content (template, image, sprite list, dependency, cycle) or a failed write;
+// 2 unusable folders (CONTENT_DIR missing or unreadable, OUT_DIR not creatable or inside CONTENT_DIR).
+int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,
+            ProgressBar::Style style);
+
+// Adds the `pack` subcommand, its arguments and its --help text to the command line; parsing fills options.
+CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options);
+
+} // namespace lumbera
