@@ -1,10 +1,9 @@
 #include "app/ConfigLoader.h"
+#include "base/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace lumbera {
 
@@ -26,14 +25,13 @@ bool ReadText(const nlohmann::json& j, const char* key, std::string& out, std::s
 std::optional<AppConfig> ConfigLoader::Load(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return AppConfig{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Failed to read config '" + path + "': cannot open the file";
+    std::string whyNot;
+    auto text = ReadWholeFile(path, &whyNot);
+    if (!text) {
+        error = "Failed to read config '" + path + "': " + whyNot;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, error);
+    return Parse(*text, path, error);
 }
 
 std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std::string& path, std::string& error) {

@@ -1,11 +1,9 @@
 #include "backends/HostRules.h"
+#include "base/FileRead.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 namespace lumbera {
@@ -93,12 +91,10 @@ std::string HostRules::LoadFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return HostRulesErrorPrefix(source) + "no such file";
     if (!std::filesystem::is_regular_file(path, ec)) return HostRulesErrorPrefix(source) + "not a regular file";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return HostRulesErrorPrefix(source) + "cannot open: " + std::generic_category().message(errno);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return HostRulesErrorPrefix(source) + "cannot read: " + std::generic_category().message(errno);
-    return LoadJson(text.str(), source);
+    std::string whyNot;
+    auto text = ReadWholeFile(path, &whyNot);
+    if (!text) return HostRulesErrorPrefix(source) + "cannot read: " + whyNot;
+    return LoadJson(*text, source);
 }
 
 std::string HostRules::LoadJson(std::string_view text, std::string_view source) {

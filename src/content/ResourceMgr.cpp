@@ -1,4 +1,5 @@
 #include "content/ResourceMgr.h"
+#include "base/FileRead.h"
 
 #include "content/BundleNames.h"
 #include "content/ResourceMgrInFlight.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace lumbera {
@@ -154,12 +153,12 @@ std::optional<std::string> ResourceMgr::LoadText(std::string_view txtPath, std::
     const std::string path = DataPath() + std::string(txtPath) + std::string(fileExtens);
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad() || !in.is_open()) {
-            engine_->GetLog().Error("Failed to read text file '" + path + "': it cannot be read");
+        std::string whyNot;
+        auto text = ReadWholeFile(path, &whyNot);
+        if (!text) {
+            engine_->GetLog().Error("Failed to read text file '" + path + "': " + whyNot);
         } else {
-            if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3); // a UTF-8 byte-order mark is no text
+            if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3); // a UTF-8 byte-order mark is no text
             return text;
         }
     }

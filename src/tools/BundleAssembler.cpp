@@ -7,26 +7,13 @@
 #include "platform_if/ImageCodec.h"
 #include "tools/PackError.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
 namespace lumbera {
 
 namespace {
-
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError("Cannot read content file " + Quoted(path) + ": " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw PackError("Cannot read content file " + Quoted(path) + ": " + std::strerror(errno));
-    return bytes;
-}
 
 struct ImageSize {
     int width = 0;
@@ -58,7 +45,7 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
             sheets.emplace(file.kind.assetName, &file);
             continue;
         }
-        std::string bytes = ReadFile(file.path);
+        std::string bytes = ReadPackFile(file.path, "content file");
         const std::string& name = file.kind.assetName;
         if (file.kind.kind == AssetKind::Template) {
             std::string origin = "Template '" + name + "' in bundle '" + bundle.name + "' (" + file.path.string() + ")";
@@ -84,7 +71,7 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
         }
         const auto& path = sheet->second->path;
         std::string error;
-        auto entries = ParseSpriteSheet(ReadFile(path), error);
+        auto entries = ParseSpriteSheet(ReadPackFile(path, "content file"), error);
         if (!entries) throw PackError("Sprite list " + Quoted(path) + ": " + error);
         for (size_t i = 0; i < entries->size(); ++i) {
             const SpriteSheetEntry& e = (*entries)[i];

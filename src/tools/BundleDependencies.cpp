@@ -1,4 +1,5 @@
 #include "tools/BundleDependencies.h"
+#include "base/CaseFold.h"
 
 #include "tools/PackError.h"
 
@@ -14,12 +15,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Depth-first walk that memoises each bundle's complete list; the path of bundles being walked finds cycles.

@@ -1,10 +1,11 @@
 #include "tools/ContentScanner.h"
+#include "base/CaseFold.h"
+#include "base/Quoted.h"
 
 #include "engine/bundle/BundleManifest.h"
 #include "tools/PackError.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 
@@ -13,14 +14,6 @@ namespace lumbera {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // What one folder directly holds, before it is checked.
 struct FolderFiles {

@@ -10,9 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -24,8 +22,6 @@ namespace {
 
 constexpr int kContentError = 1;
 constexpr int kUsageError = 2;
-
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // Why the folders cannot be used, or nothing when they can (OUT_DIR is made here).
 std::optional<std::string> FolderProblem(const fs::path& content, const fs::path& outDir) {
@@ -58,12 +54,6 @@ std::optional<std::string> FolderProblem(const fs::path& content, const fs::path
     return std::nullopt;
 }
 
-std::string ReadDependencyFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw PackError("Cannot read dependency file " + Quoted(path) + ": " + std::strerror(errno));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A variant bundle carries its variant after a "." in its last name segment ("ui/x.hd").
 bool IsVariant(const std::string& name) {
     size_t slash = name.rfind('/');
@@ -74,7 +64,7 @@ BundleManifestData ManifestOf(const std::vector<ContentBundle>& bundles) {
     std::vector<BundleDeclaration> declarations;
     for (const auto& b : bundles) {
         BundleDeclaration d{b.name, b.depsFile.string(), {}};
-        if (!b.depsFile.empty()) d.dependencies = ParseDependencyList(ReadDependencyFile(b.depsFile));
+        if (!b.depsFile.empty()) d.dependencies = ParseDependencyList(ReadPackFile(b.depsFile, "dependency file"));
         declarations.push_back(std::move(d));
     }
     auto lists = ResolveDependencies(declarations);

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "base/FileRead.h"
+#include "base/Quoted.h"
+
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace lumbera {
 
@@ -11,5 +16,13 @@ class PackError : public std::runtime_error {
 public:
     explicit PackError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// The bytes of a file of the content, or a PackError naming what it is ("content file", "dependency file").
+inline std::string ReadPackFile(const std::filesystem::path& path, std::string_view what) {
+    std::string whyNot;
+    auto bytes = ReadWholeFile(path, &whyNot);
+    if (!bytes) throw PackError("Cannot read " + std::string(what) + " " + Quoted(path) + ": " + whyNot);
+    return std::move(*bytes);
+}
 
 } // namespace lumbera

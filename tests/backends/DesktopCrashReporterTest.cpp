@@ -1,14 +1,13 @@
 #include "backends/DesktopCrashReporter.h"
 #include "backends/FatalSignalReport.h"
+#include "base/FileRead.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <unistd.h>
 
 namespace lumbera {
@@ -19,12 +18,7 @@ namespace fs = std::filesystem;
 constexpr const char* kAppId = "0a1b2c3d4e";
 constexpr const char* kAppKey = "5f0e4d3c-2b1a-4098-8765-43210fedcba9";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadFile(const fs::path& path) { return ReadWholeFile(path).value_or(""); }
 
 class CrashReportDirTest : public ::testing::Test {
 protected:

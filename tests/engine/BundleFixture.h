@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/PngJpegImageCodec.h"
+#include "base/FileRead.h"
 #include "engine/bundle/ResourceBundle.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
@@ -11,8 +12,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -43,10 +42,7 @@ protected:
         return path.string();
     }
 
-    static std::string ReadBytes(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string ReadBytes(const std::filesystem::path& path) { return ReadWholeFile(path).value_or(""); }
 
     std::shared_ptr<PngJpegImageCodec> codec = std::make_shared<PngJpegImageCodec>();
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "backends/PngJpegImageCodec.h"
+#include "base/FileRead.h"
 #include "core/CoreComponents.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -35,9 +35,7 @@ std::map<std::string, std::string> Files(const fs::path& root) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        out[e.path().lexically_relative(root).generic_string()] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        out[e.path().lexically_relative(root).generic_string()] = ReadWholeFile(e.path()).value_or("");
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "engine/assets/AudioClip.h"
+#include "base/CaseFold.h"
 
-#include <cctype>
 
 namespace lumbera {
 
@@ -8,7 +8,7 @@ std::string AudioClip::Format() const {
     size_t dot = fileName_.rfind('.');
     if (dot == std::string::npos) return {};
     std::string ext = fileName_.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    ext = Lower(ext);
     return ext == "wav" || ext == "ogg" || ext == "mp3" ? ext : std::string();
 }
 

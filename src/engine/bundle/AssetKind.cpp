@@ -1,4 +1,5 @@
 #include "engine/bundle/AssetKind.h"
+#include "base/CaseFold.h"
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Sprite.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace lumbera {
 
@@ -23,12 +23,6 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 7> kNames{{
     {AssetKind::Audio, "audio"},
     {AssetKind::Manifest, "manifest"},
 }};
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;

@@ -1,4 +1,6 @@
 #include "engine/bundle/BuiltinResources.h"
+#include "base/CaseFold.h"
+#include "base/FileRead.h"
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteSheet.h"
@@ -9,9 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -20,12 +20,6 @@ namespace lumbera {
 namespace {
 
 constexpr std::string_view kWhere = "the built-in resources";
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool Hidden(const fs::path& p) { return p.filename().string().starts_with('.'); }
 
@@ -47,7 +41,7 @@ std::optional<fs::path> ChildOf(const fs::path& dir, const std::string& name) {
     std::optional<fs::path> found;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         std::string child = entry.path().filename().string();
-        if (Lower(child) == Lower(name) && (!found || child < found->filename().string())) found = entry.path();
+        if (EqualsNoCase(child, name) && (!found || child < found->filename().string())) found = entry.path();
     }
     return found;
 }
@@ -62,15 +56,6 @@ std::optional<fs::path> ResolveFolder(const fs::path& root, const std::vector<st
         dir = *next;
     }
     return dir;
-}
-
-bool ReadFile(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
-    return !in.bad();
 }
 
 int KindOrder(AssetKind kind) {
@@ -142,15 +127,15 @@ void CollectIn(const fs::path& root, const fs::path& dir, const std::string& ste
         // The image's sprites: those its sprites file lists, else one covering it all.
         c.kind = AssetKind::Sprite;
         fs::path sheetFile = file.parent_path() / (kind->assetName + ".sprites.json");
-        std::string text;
+        std::optional<std::string> text;
         if (!fs::exists(sheetFile, ec)) {
             out.push_back(c);
-        } else if (!ReadFile(sheetFile, text)) {
+        } else if (!(text = ReadWholeFile(sheetFile))) {
             c.sheetError = "cannot read " + sheetFile.filename().string();
             out.push_back(c);
         } else {
             std::string error;
-            auto sheet = ParseSpriteSheet(text, error);
+            auto sheet = ParseSpriteSheet(*text, error);
             if (!sheet) {
                 c.sheetError = sheetFile.filename().string() + ": " + error;
                 out.push_back(c);
@@ -258,12 +243,12 @@ Asset* BuiltinResources::MakeCandidate(const Candidate& candidate, std::string& 
                               Rect{0, 0, float(texture->Width()), float(texture->Height())}, {0.5f, 0.5f}, error);
         return MakeSprite(*engine_, candidate.name, *texture, candidate.sheet.rect, candidate.sheet.pivot, error);
     }
-    std::string bytes;
-    if (!ReadFile(candidate.file, bytes)) {
+    auto bytes = ReadWholeFile(candidate.file);
+    if (!bytes) {
         error = "cannot read the file";
         return nullptr;
     }
-    return MakeFileAsset(*engine_, candidate.Origin(), candidate.name, std::move(bytes), error);
+    return MakeFileAsset(*engine_, candidate.Origin(), candidate.name, std::move(*bytes), error);
 }
 
 } // namespace lumbera

@@ -1,4 +1,5 @@
 #include "script/pb/PbModule.h"
+#include "base/FileRead.h"
 
 #include "script/pb/PbDecode.h"
 #include "script/pb/PbEncode.h"
@@ -8,9 +9,7 @@
 
 #include <climits>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -61,13 +60,11 @@ int LoadFile(lua_State* L) {
     bool ok = false;
     std::string error;
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        auto bytes = ReadWholeFile(path);
+        if (!bytes) {
             error = std::string("cannot load '") + path + "': cannot open the file";
         } else {
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            ok = Types(L).Load(bytes.str(), error);
+            ok = Types(L).Load(*bytes, error);
             if (!ok) error = std::string("'") + path + "': " + error;
         }
     }

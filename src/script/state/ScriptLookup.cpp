@@ -1,10 +1,8 @@
 #include "script/state/ScriptLookup.h"
+#include "base/FileRead.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace lumbera::script {
 namespace {
@@ -33,14 +31,13 @@ bool IsFile(const std::string& path) {
 }
 
 std::optional<ScriptSource> ReadScript(std::string path, std::string* whyNot) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        if (whyNot) *whyNot = "cannot read '" + path + "': " + std::strerror(errno);
+    std::string reason;
+    auto bytes = ReadWholeFile(path, &reason);
+    if (!bytes) {
+        if (whyNot) *whyNot = "cannot read '" + path + "': " + reason;
         return std::nullopt;
     }
-    return ScriptSource{std::move(path), std::move(bytes).str()};
+    return ScriptSource{std::move(path), std::move(*bytes)};
 }
 
 std::string Join(std::string_view dir, std::string_view name) {
