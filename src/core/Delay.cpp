@@ -18,19 +18,4 @@ void Delay::Start() {
 
 void Delay::DelayFunc() { GetSceneObject().SetActive(true); }
 
-FieldDescriptor Delay::DelayTimeField() {
-    return {"delayTime", [](const Component& c) { return FieldValue(double(static_cast<const Delay&>(c).delayTime)); },
-            [](Component& c, const FieldValue& v) {
-                auto& d = static_cast<Delay&>(c);
-                if (auto* x = std::get_if<double>(&v))
-                    d.delayTime = static_cast<float>(*x);
-                else if (auto* n = std::get_if<int64_t>(&v))
-                    d.delayTime = static_cast<float>(*n);
-                else
-                    c.GetEngine().GetLog().Warning("Cannot set field 'delayTime' of Delay on '" +
-                                                   c.GetSceneObject().Name() + "': not a number");
-            },
-            FieldKind::Double};
-}
-
 } // namespace lumbera

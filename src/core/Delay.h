@@ -2,7 +2,6 @@
 
 #include "engine/core/TypeInfo.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace lumbera {
 
@@ -17,9 +16,6 @@ public:
     void Start() override;
     // Shows the object again; called delayTime seconds after Start, while the object is inactive.
     void DelayFunc();
-
-    // The "delayTime" field as templates and Instantiate see it.
-    static FieldDescriptor DelayTimeField();
 };
 
 } // namespace lumbera

@@ -3,6 +3,7 @@
 #include "core/Delay.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ int64_t GameTimerTask::FrameMillis() const {
 
 void RegisterTimerComponents(ComponentRegistry& registry) {
     registry.Register<GameTimerTask>();
-    registry.Register<Delay>({Delay::DelayTimeField()});
+    registry.Register<Delay>(Fields<Delay>().Field<&Delay::delayTime>("delayTime"));
 }
 
 } // namespace lumbera

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/scene/ComponentRegistry.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace lumbera {
+
+// Logs that a field refused a value of another kind: "Cannot set field 'delayTime' of Delay on 'Banner': not a
+// number".
+void RefuseFieldValue(const Component& c, const char* typeName, const std::string& field, FieldKind expected);
+
+// Declarative field lists for ComponentRegistry::Register, one line per field:
+//
+//     registry.Register<Delay>(Fields<Delay>().Field<&Delay::delayTime>("delayTime"));
+//     Fields<RectTransform>().Property<&RectTransform::Pivot, &RectTransform::SetPivot>("pivot")
+//
+// A field's kind follows its C++ type (bool, any integer, float or double, std::string, glm vectors and
+// quaternions, ObjectRefValue, lists of those); numbers of either kind fill a number field. A value of another
+// kind is refused with one warning naming the field, the type and the object, and the field keeps its value.
+template <class T> class Fields {
+public:
+    template <auto Member> Fields& Field(std::string name) {
+        using M = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
+        return Add<M>(
+            std::move(name), [](const T& c) -> const M& { return c.*Member; },
+            [](T& c, M v) { c.*Member = std::move(v); });
+    }
+
+    template <auto Getter, auto Setter> Fields& Property(std::string name) {
+        using M = std::remove_cvref_t<decltype((std::declval<const T&>().*Getter)())>;
+        return Add<M>(
+            std::move(name), [](const T& c) -> M { return (c.*Getter)(); },
+            [](T& c, M v) { (c.*Setter)(std::move(v)); });
+    }
+
+    operator std::vector<FieldDescriptor>() const { return fields_; }
+
+private:
+    // The alternative of FieldValue a C++ field type is stored as.
+    template <class M>
+    using Stored = std::conditional_t<
+        std::is_same_v<M, bool>, bool,
+        std::conditional_t<std::is_integral_v<M>, int64_t, std::conditional_t<std::is_floating_point_v<M>, double, M>>>;
+
+    template <class M, class Get, class Set> Fields& Add(std::string name, Get get, Set set) {
+        using S = Stored<M>;
+        static_assert(FieldKindOf<S>() != FieldKind::Any, "a field's type must be one FieldValue can hold");
+        FieldDescriptor d;
+        d.kind = FieldKindOf<S>();
+        d.get = [get](const Component& c) { return FieldValue(S(get(static_cast<const T&>(c)))); };
+        d.set = [set, name](Component& c, const FieldValue& v) {
+            if (auto m = As<M>(v)) return set(static_cast<T&>(c), std::move(*m));
+            RefuseFieldValue(c, T::StaticType().name, name, FieldKindOf<S>());
+        };
+        d.name = std::move(name);
+        fields_.push_back(std::move(d));
+        return *this;
+    }
+
+    // The value as the field's type, or nothing when it is of another kind or out of the type's range.
+    template <class M> static std::optional<M> As(const FieldValue& v) {
+        if constexpr (std::is_floating_point_v<M>) {
+            if (auto* x = std::get_if<double>(&v)) return static_cast<M>(*x);
+            if (auto* n = std::get_if<int64_t>(&v)) return static_cast<M>(*n);
+            return std::nullopt;
+        } else if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
+            if (auto* n = std::get_if<int64_t>(&v)) {
+                if (!std::in_range<M>(*n)) return std::nullopt;
+                return static_cast<M>(*n);
+            }
+            // A whole number written with a decimal point; NaN and out-of-range values are refused.
+            if (auto* x = std::get_if<double>(&v)) {
+                if (!(*x >= -0x1p63 && *x < 0x1p63) || std::trunc(*x) != *x) return std::nullopt;
+                auto whole = static_cast<int64_t>(*x);
+                if (!std::in_range<M>(whole)) return std::nullopt;
+                return static_cast<M>(whole);
+            }
+            return std::nullopt;
+        } else {
+            if (auto* p = std::get_if<Stored<M>>(&v)) return M(*p);
+            return std::nullopt;
+        }
+    }
+
+    std::vector<FieldDescriptor> fields_;
+};
+
+} // namespace lumbera
