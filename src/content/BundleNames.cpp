@@ -1,20 +1,9 @@
 #include "content/BundleNames.h"
 
+#include "base/CaseFold.h"
 #include "core/AppConst.h"
 
 namespace lumbera {
-namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-} // namespace
-
-std::string ToLowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
-
 std::string WithBundleExtension(std::string_view name) {
     const std::string_view ext = AppConst::ExtName;
     std::string out(name);
@@ -24,7 +13,7 @@ std::string WithBundleExtension(std::string_view name) {
 
 void MakeFoldedObjectKey(std::string& out, std::string_view abname, std::string_view assetName) {
     out.resize(abname.size());
-    for (size_t i = 0; i < abname.size(); ++i) out[i] = LowerAscii(abname[i]);
+    for (size_t i = 0; i < abname.size(); ++i) out[i] = Lower(abname[i]);
     out += ':';
     out += assetName;
 }

@@ -1,4 +1,5 @@
 #include "content/ResourceMgr.h"
+#include "base/CaseFold.h"
 #include "base/FileRead.h"
 
 #include "content/BundleNames.h"
@@ -142,7 +143,7 @@ SceneObject* ResourceMgr::LoadGameObject(std::string_view abname, std::string_vi
 }
 
 std::vector<Asset*> ResourceMgr::LoadAllAssets(std::string_view abname, const TypeInfo& type) {
-    const std::string folded = ToLowerAscii(abname);
+    const std::string folded = Lower(abname);
     if (ResourceBundle* bundle = LoadAssetBundle(folded)) return bundle->LoadAllAssets(type);
     return engine_->Singleton<BuiltinResources>().LoadAll(folded, type);
 }
