@@ -81,11 +81,11 @@ struct Fixture {
     std::unique_ptr<script::ScriptState> state;
 
     Fixture() {
-        AppPaths& paths = engine.Singleton<AppPaths>();
+        AppPaths& paths = engine.GetServices().Set(AppPaths{});
         paths.packageDir = package.Root().string();
         paths.applicationDataPath = paths.packageDir;
         paths.writableDataDir = (package.Root() / "data").string();
-        engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
+        engine.GetServices().imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
         SetUpContent(engine);
         RegisterScriptApis(engine);
         auto& registry = engine.Singleton<script::ScriptApiRegistry>();

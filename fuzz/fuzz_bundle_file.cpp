@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = std::filesystem::temp_directory_path() / ("lumbera-fuzz-bundle-" + std::to_string(getpid()));
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), long(size));
     lumbera::Engine engine;
-    engine.Singleton<lumbera::ImageCodecSlot>().codec = std::make_shared<lumbera::PngJpegImageCodec>();
+    engine.GetServices().imageCodec.Wire(std::make_shared<lumbera::PngJpegImageCodec>());
     if (lumbera::ResourceBundle* bundle = lumbera::ResourceBundle::Open(engine, path.string(), "fuzz")) {
         for (lumbera::Asset* asset : bundle->LoadAllAssets(lumbera::Asset::StaticType()))
             if (auto* t = lumbera::Cast<lumbera::ObjectTemplate>(asset)) t->Instantiate();

@@ -10,8 +10,7 @@
 #include "core/AppPaths.h"
 #include "core/CoreComponents.h"
 #include "core/GameMgr.h"
-#include "core/LuaConst.h"
-#include "core/Platform.h"
+#include "engine/core/ThreadPoolWorkers.h"
 #include "engine/scene/Engine.h"
 #include "script/state/ScriptApiRegistry.h"
 
@@ -53,7 +52,8 @@ bool Application::Init(std::string& error) {
     }
     if (options_.seed) engine.GetRandom().Seed(*options_.seed);
 
-    AppPaths& paths = engine.Singleton<AppPaths>();
+    Services& services = engine.GetServices();
+    AppPaths& paths = services.Set(AppPaths{});
     paths.packageDir = std::filesystem::absolute(options_.packageDir).lexically_normal().string();
     while (paths.packageDir.size() > 1 && paths.packageDir.back() == '/') paths.packageDir.pop_back();
     paths.applicationDataPath = paths.packageDir;
@@ -64,7 +64,7 @@ bool Application::Init(std::string& error) {
         error = "cannot create data directory '" + paths.writableDataDir + "': " + ec.message();
         return false;
     }
-    engine.Singleton<AppConfig>() = config_;
+    services.Set(config_);
 
     host_ = std::make_unique<DesktopHostActivity>();
     std::string rules = options_.hostRules;
@@ -77,19 +77,23 @@ bool Application::Init(std::string& error) {
     MainThreadQueue& queue = engine.Queue();
     Engine* target = &engine;
     host_->SetMessageSink([&queue, target](HostMessage m) {
-        queue.Post([target, m = std::move(m)] {
-            if (!target->SendMessage(m.objectName, m.method, m.text))
-                target->GetLog().Warning("Host message '" + m.method + "' for '" + m.objectName +
-                                         "' found no receiver");
-        });
+        queue.Post(
+            [target, m = std::move(m)] {
+                if (!target->SendMessage(m.objectName, m.method, m.text))
+                    target->GetLog().Warning("Host message '" + m.method + "' for '" + m.objectName +
+                                             "' found no receiver");
+            },
+            "host message");
     });
     crash_ = std::make_unique<DesktopCrashReporter>(std::filesystem::path(paths.writableDataDir) / "crash-reports");
     http_ = std::make_unique<DesktopHttpClient>();
-    Platform& platform = engine.Singleton<Platform>();
-    platform.host = host_.get();
-    platform.crashReporter = crash_.get();
-    platform.http = http_.get();
-    engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
+    // The backends outlive the engine (see the destructor).
+    services.host.Wire(*host_);
+    services.crashReporter.Wire(*crash_);
+    services.http.Wire(*http_);
+    services.imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
+    // Bundle reads and the like; two threads keep one slow file from holding up the next.
+    engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
     SetUpContent(engine);
 
     RegisterCoreComponents(engine.ComponentTypes());

@@ -13,9 +13,8 @@ namespace lumbera {
 
 void RegisterScriptApis(Engine& engine) {
     auto& registry = engine.Singleton<script::ScriptApiRegistry>();
-    const AppPaths& paths = engine.Singleton<AppPaths>();
-    LuaConst& luaConst = engine.Singleton<LuaConst>();
-    luaConst = LuaConst::From(paths);
+    const AppPaths& paths = engine.GetServices().Get<AppPaths>();
+    const LuaConst& luaConst = engine.Singleton<LuaConst>();
     registry.SetBasePaths(luaConst.luaResDir, paths.BuiltinResourcesDir());
     registry.Add("engine", script::RegisterEngineApi);
     registry.Add("core", RegisterCoreScriptApi);

@@ -4,7 +4,7 @@ namespace lumbera {
 
 class Engine;
 
-// Wires the content services into an engine whose AppPaths are set: the built-in resources at the
+// Wires the content services into an engine whose AppPaths are wired: the built-in resources at the
 // package's Resources/ folder, and the application root's preloader (queued pairs load through
 // ResourceMgr.LoadUObjectAsync into its object cache).
 void SetUpContent(Engine& engine);

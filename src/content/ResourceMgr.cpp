@@ -32,24 +32,17 @@ private:
     ResourceMgr& mgr_;
 };
 
-ResourceMgr::ResourceMgr() : engine_(Engine::Current()) {}
 ResourceMgr::ResourceMgr(Engine& engine) : engine_(&engine) {}
 ResourceMgr::~ResourceMgr() = default;
 
-ResourceMgr& ResourceMgr::Instance(Engine& engine) {
-    ResourceMgr& mgr = engine.Singleton<ResourceMgr>();
-    mgr.engine_ = &engine; // made by the engine's parameterless path: make sure it knows whose it is
-    return mgr;
-}
-
-std::string ResourceMgr::DataPath(Engine& engine) { return engine.Singleton<AppPaths>().DownloadDir(); }
+std::string ResourceMgr::DataPath(Engine& engine) { return engine.GetServices().Get<AppPaths>().DownloadDir(); }
 
 std::string ResourceMgr::GetAssetBundlePath(std::string_view abname) const {
     const std::string name = WithBundleExtension(abname);
     std::string downloaded = DataPath() + name;
     std::error_code ec;
     if (fs::is_regular_file(downloaded, ec)) return downloaded;
-    return (fs::path(engine_->Singleton<AppPaths>().PackageDataDir()) / name).string();
+    return (fs::path(engine_->GetServices().Get<AppPaths>().PackageDataDir()) / name).string();
 }
 
 ResourceBundle* ResourceMgr::OpenBundleFile(const std::string& name) const {

@@ -49,15 +49,13 @@ public:
     using ObjectCallback = std::function<void(Asset*)>;
     using BundleCallback = std::function<void(ResourceBundle*)>;
 
-    // The running engine's manager (Engine::Current()); Instance(engine) is the usual way to one.
-    ResourceMgr();
     explicit ResourceMgr(Engine& engine);
     ~ResourceMgr();
     ResourceMgr(const ResourceMgr&) = delete;
     ResourceMgr& operator=(const ResourceMgr&) = delete;
 
-    static ResourceMgr& Instance() { return Instance(*Engine::Current()); }
-    static ResourceMgr& Instance(Engine& engine);
+    // The engine's manager; Instance() is the running engine's (Engine::Current()).
+    using Singletion<ResourceMgr>::Instance;
 
     Engine& GetEngine() const { return *engine_; }
 
@@ -173,7 +171,7 @@ private:
     // The dependencies of name, opened for the in-flight open `requester` (null: for a script).
     FrameTask DependenciesAsync(std::string name, InFlightOpen* requester);
 
-    Engine* engine_;
+    Engine* const engine_; // set at construction, never changed
     NameMap<Ref<Asset>> m_objectCache;
     NameMap<Ref<ResourceBundle>> m_bundlesCache;
     NameMap<std::shared_ptr<InFlightOpen>> m_bundlesRequestCache;

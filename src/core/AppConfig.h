@@ -4,8 +4,11 @@
 
 namespace lumbera {
 
-// Settings of the package's config.json (and their command-line overrides). No key is compiled in.
+// Settings of the package's config.json (and their command-line overrides), wired into the engine's services
+// by the app. No key is compiled in.
 struct AppConfig {
+    static constexpr const char* kServiceName = "AppConfig";
+
     std::string appVersion = "1.0";
     std::string crashReportAppId;  // 10 lower-case hexadecimal characters
     std::string crashReportAppKey; // a UUID in text form; a secret: never logged

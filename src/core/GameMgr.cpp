@@ -6,7 +6,6 @@
 #include "core/GameTimerTask.h"
 #include "core/LuaConst.h"
 #include "core/LuaUtil.h"
-#include "core/Platform.h"
 #include "engine/tasks/TaskScheduler.h"
 #include "platform_if/CrashReporter.h"
 #include "platform_if/HttpClient.h"
@@ -23,11 +22,11 @@ void GameMgr::Awake() {
     Engine& engine = GetEngine();
     engine.Settings().sleepTimeout = -1; // never sleep
     engine.Settings().targetFrameRate = AppConst::GameFrameRate;
-    if (IHttpClient* http = engine.Singleton<Platform>().http) http->SetResponseCacheEnabled(false);
     GetSceneObject().AddComponent<GameTimerTask>();
+    engine.GetServices().http.Get().SetResponseCacheEnabled(false);
 }
 
-void GameMgr::StartScriptState() { Host().StartState(LuaConst::SearchDir(GetEngine().Singleton<AppPaths>())); }
+void GameMgr::StartScriptState() { Host().StartState(LuaConst::SearchDir(GetEngine().GetServices().Get<AppPaths>())); }
 
 void GameMgr::Start() {
     StartScriptState();
@@ -42,9 +41,8 @@ void GameMgr::Start() {
 
 void GameMgr::EnableCrashReports() {
     Engine& engine = GetEngine();
-    ICrashReporter* crash = engine.Singleton<Platform>().crashReporter;
-    if (!crash) return;
-    const AppConfig& config = engine.Singleton<AppConfig>();
+    ICrashReporter* crash = &engine.GetServices().crashReporter.Get();
+    const AppConfig& config = engine.GetServices().Get<AppConfig>();
     if (!crash->Init(config.crashReportAppId, config.crashReportAppKey)) {
         bool unset = config.crashReportAppId.empty() && config.crashReportAppKey.empty();
         engine.GetLog().Warning(unset ? "Crash reports are off: config.json sets no crash-report app id and key"
@@ -74,12 +72,12 @@ FrameTask GameMgr::PreLoadTask() {
         if (!_preLoadQueue.empty()) {
             std::pair<std::string, std::string> next = std::move(_preLoadQueue.front());
             _preLoadQueue.pop_front();
-            const ObjectPreloader& preloader = GetEngine().Singleton<ObjectPreloader>();
-            if (preloader.load)
-                co_await preloader.load(std::move(next.first), std::move(next.second));
+            const ObjectPreloader* preloader = GetEngine().GetServices().Find<ObjectPreloader>();
+            if (preloader && preloader->load)
+                co_await preloader->load(std::move(next.first), std::move(next.second));
             else
-                GetEngine().GetLog().Warning("Preload of '" + next.first + ":" + next.second +
-                                             "' skipped: no content loader is installed");
+                GetEngine().GetLog().Error("Preload of '" + next.first + ":" + next.second +
+                                           "' skipped: " + MissingServiceError(ObjectPreloader::kServiceName).what());
         }
         co_await EndOfFrame{};
     }
@@ -134,10 +132,9 @@ void GameMgr::setBuglyDefaultConfig(const std::string& deviceid, const std::stri
     Engine& engine = GetEngine();
     engine.GetLog().Info("bugly初始化:" + deviceid + "," + channel + "," + version + "," + buildnub + "," + user + "," +
                          model);
-    if (ICrashReporter* crash = engine.Singleton<Platform>().crashReporter) {
-        crash->SetDeviceId(deviceid);
-        crash->SetDefaultConfig(channel, version, buildnub, user, model);
-    }
+    ICrashReporter& crash = engine.GetServices().crashReporter.Get();
+    crash.SetDeviceId(deviceid);
+    crash.SetDefaultConfig(channel, version, buildnub, user, model);
 }
 
 } // namespace lumbera

@@ -17,9 +17,11 @@ class ScriptHost;
 }
 
 // How the root preloads one queued (bundle name, asset name) pair: a task that loads the object into the
-// content caches. The content layer installs it (the core does not know the resource manager); with none
-// installed a queued pair is dropped in its turn with a warning.
+// content caches. The content layer wires it into the engine's services (the core does not know the resource
+// manager); with none wired a queued pair is dropped in its turn with an error.
 struct ObjectPreloader {
+    static constexpr const char* kServiceName = "content loader";
+
     std::function<FrameTask(std::string bundleName, std::string assetName)> load;
 };
 

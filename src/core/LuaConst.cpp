@@ -1,6 +1,10 @@
 #include "core/LuaConst.h"
 
+#include "engine/scene/Engine.h"
+
 namespace lumbera {
+
+LuaConst::LuaConst(Engine& engine) : LuaConst(From(engine.GetServices().Get<AppPaths>())) {}
 
 LuaConst LuaConst::From(const AppPaths& paths) {
     LuaConst c;

@@ -6,8 +6,14 @@
 
 namespace lumbera {
 
+class Engine;
+
 // Where the script host finds script files.
 struct LuaConst {
+    LuaConst() = default;
+    // The engine's, from its AppPaths (throws MissingServiceError when they are not wired).
+    explicit LuaConst(Engine& engine);
+
     std::string luaDir; // development script folder: application data path + "/Lua"; unused on a device
     std::string osDir = "Android";
     std::string luaResDir; // downloaded scripts: the download folder + "/Lua" (a doubled slash, read as one)

@@ -4,8 +4,8 @@
 
 namespace lumbera {
 
-// Base of the plain managers: one instance per running engine, made with T's parameterless constructor on
-// first use and kept until the engine goes.
+// Base of the plain managers: one instance per running engine, made on first use (with the engine when T
+// takes one) and kept until the engine goes.
 template <class T> class Singletion {
 public:
     static T& Instance() { return Instance(*Engine::Current()); }

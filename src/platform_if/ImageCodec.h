@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,13 +40,6 @@ public:
     virtual ImageEncodeResult EncodePng(const Image& image) const = 0;
     // quality 1..100; the alpha channel is dropped.
     virtual ImageEncodeResult EncodeJpeg(const Image& image, int quality = 90) const = 0;
-};
-
-// Where an engine finds its codec. The app (or a test) installs one before textures load:
-//     engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
-// With none installed, texture loads fail with "no image codec installed".
-struct ImageCodecSlot {
-    std::shared_ptr<const IImageCodec> codec;
 };
 
 } // namespace lumbera

@@ -3,12 +3,10 @@
 #include "backends/PngJpegImageCodec.h"
 #include "content/ContentSetup.h"
 
-#include <thread>
-
 namespace lumbera::test {
 
 ContentFixture::ContentFixture() {
-    engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
+    engine.GetServices().imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
     SetUpContent(engine);
 }
 
@@ -50,15 +48,6 @@ void ContentFixture::Manifest(Folder folder, std::vector<BundleManifestEntry> bu
     BundleWriter writer(std::string(BundleManifest::kBundleName));
     writer.AddManifest(BundleManifestData{std::move(bundles), std::move(variants)});
     Save(folder, writer);
-}
-
-bool ContentFixture::StepUntil(const std::function<bool()>& done) {
-    for (int frame = 0; frame < 200000; ++frame) {
-        if (done()) return true;
-        Step();
-        std::this_thread::yield(); // let the bundle worker run; frames use the manual clock, no time passes
-    }
-    return done();
 }
 
 } // namespace lumbera::test

@@ -4,7 +4,6 @@
 #include "support/CoreFixture.h"
 #include "tools/BundleWriter.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,6 @@ protected:
     // The manifest bundle with these bundles and their complete dependency lists.
     void Manifest(Folder folder, std::vector<BundleManifestEntry> bundles, std::vector<std::string> variants = {});
     std::string Png(int width, int height) const;
-
-    void Step() { engine.Step(0.02); }
-    // Steps frames until done() holds; false when it did not within many frames (the asynchronous opens read
-    // on a worker thread, so the count of frames is not fixed).
-    bool StepUntil(const std::function<bool()>& done);
 };
 
 } // namespace lumbera::test

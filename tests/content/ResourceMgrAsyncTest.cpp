@@ -36,12 +36,13 @@ protected:
 TEST_F(ResourceMgrAsync, OpenIsATaskThatDoesNothingUntilStarted) {
     BundleSink sink;
     FrameTask task = Mgr().LoadAssetBundleAsync("ui/icons", sink.Callback());
-    Step();
+    Frame();
     EXPECT_FALSE(Mgr().IsInFlight("ui/icons"));
     EXPECT_EQ(Mgr().CachedBundleCount(), 0u);
     TaskHandle h = Run(std::move(task));
     EXPECT_TRUE(Mgr().IsInFlight("ui/icons"));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     EXPECT_EQ(sink.calls, 1);
     EXPECT_EQ(sink.bundle.Get(), Mgr().CachedBundle("ui/icons"));
     EXPECT_FALSE(Mgr().IsInFlight("ui/icons"));
@@ -59,7 +60,8 @@ TEST_F(ResourceMgrAsync, MissingFileGivesTheCallbackNothing) {
     BundleSink sink;
     sink.bundle = Mgr().LoadAssetBundle("ui/icons"); // something to be replaced by null
     TaskHandle h = Run(Mgr().LoadAssetBundleAsync("ui/none", sink.Callback()));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     EXPECT_EQ(sink.calls, 1);
     EXPECT_FALSE(sink.bundle.Alive());
     EXPECT_FALSE(Mgr().IsInFlight("ui/none"));
@@ -68,14 +70,22 @@ TEST_F(ResourceMgrAsync, MissingFileGivesTheCallbackNothing) {
 // A second open of a bundle whose open is in flight waits for it: at the file, and (the case the in-flight
 // entry made before the dependencies covers) while the first still loads dependencies.
 TEST_F(ResourceMgrAsync, OpensOfABundleInFlightShareIt) {
-    for (const char* name : {"ui/icons", "ui/withdeps"}) {
+    struct Case {
+        const char* name;
+        int frames; // one per file read, as they go one after another
+    };
+    for (const Case& test : {Case{"ui/icons", 1}, Case{"ui/withdeps", 2}}) {
+        const char* name = test.name;
         SCOPED_TRACE(name);
         BundleSink first, second, third;
         TaskHandle a = Run(Mgr().LoadAssetBundleAsync(name, first.Callback()));
         TaskHandle b = Run(Mgr().LoadAssetBundleAsync(name, second.Callback()));
-        Step();
+        engine.Step(0.02); // a frame with the reads still on the workers: the first open is not done
         TaskHandle c = Run(Mgr().LoadAssetBundleAsync(name, third.Callback()));
-        ASSERT_TRUE(StepUntil([&] { return !a.Running() && !b.Running() && !c.Running(); }));
+        Frames(test.frames - 1);
+        EXPECT_TRUE(a.Running());
+        Frame();
+        ASSERT_FALSE(a.Running() || b.Running() || c.Running());
         EXPECT_EQ(first.calls, 1);
         EXPECT_EQ(second.calls, 1);
         EXPECT_EQ(third.calls, 1);
@@ -96,7 +106,8 @@ TEST_F(ResourceMgrAsync, SynchronousOpenTakesOverAnOpenInFlight) {
         ResourceBundle* now = Mgr().LoadAssetBundle(name);
         ASSERT_NE(now, nullptr);
         EXPECT_EQ(Mgr().CachedBundle(name), now);
-        ASSERT_TRUE(StepUntil([&] { return !a.Running(); }));
+        Frames(1);
+        ASSERT_TRUE(!a.Running());
         EXPECT_EQ(sink.calls, 1);
         EXPECT_EQ(sink.bundle.Get(), now);
     }
@@ -109,9 +120,11 @@ TEST_F(ResourceMgrAsync, DependenciesOpenOneAfterAnother) {
     TaskHandle h = Run(Mgr().LoadDependenciesAsync("ui/withdeps"));
     EXPECT_TRUE(Mgr().IsInFlight("common"));
     EXPECT_FALSE(Mgr().IsInFlight("fonts"));
-    ASSERT_TRUE(StepUntil([&] { return !Mgr().IsInFlight("common"); }));
+    Frames(1);
+    ASSERT_TRUE(!Mgr().IsInFlight("common"));
     EXPECT_NE(Mgr().CachedBundle("common"), nullptr);
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     EXPECT_NE(Mgr().CachedBundle("fonts"), nullptr);
     EXPECT_EQ(Mgr().CachedBundle("ui/withdeps"), nullptr);
 }
@@ -122,7 +135,8 @@ TEST_F(ResourceMgrAsync, DependenciesWithoutAManifestLogTheInitialiseError) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "initialise the bundle manifest first"));
     BundleSink sink;
     TaskHandle h = Run(Mgr().LoadAssetBundleAsync("ui/withdeps", sink.Callback()));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     EXPECT_TRUE(sink.bundle.Alive());
     EXPECT_EQ(Mgr().CachedBundle("common"), nullptr);
 }
@@ -130,7 +144,7 @@ TEST_F(ResourceMgrAsync, DependenciesWithoutAManifestLogTheInitialiseError) {
 TEST_F(ResourceMgrAsync, AssetLoadWithoutACallbackLoadsNothing) {
     TaskHandle h = Run(Mgr().LoadAssetAsync<Texture>("ui/icons", "Icon", nullptr));
     EXPECT_FALSE(h.Running());
-    Step();
+    Frame();
     EXPECT_FALSE(Mgr().IsInFlight("ui/icons"));
     EXPECT_EQ(Mgr().CachedBundleCount(), 0u);
     EXPECT_FALSE(Mgr().HasCachedObject("ui/icons:Icon"));
@@ -144,7 +158,8 @@ TEST_F(ResourceMgrAsync, AssetLoadCachesUnderTheFoldedNameAndHitsAtOnce) {
         got = t;
     };
     TaskHandle h = Run(Mgr().LoadAssetAsync<Texture>("UI/Icons", "Icon", keep));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     ASSERT_TRUE(got.Alive());
     EXPECT_EQ(Mgr().CachedObject("ui/icons:Icon"), got.Get());
     EXPECT_EQ(Mgr().LoadTexture("ui/icons", "Icon"), got.Get());
@@ -157,7 +172,8 @@ TEST_F(ResourceMgrAsync, AssetLoadAfterUnloadWithObjectsGivesAFreshObject) {
     Mgr().UnloadBundle("ui/icons", true);
     Ref<Texture> again;
     TaskHandle h = Run(Mgr().LoadAssetAsync<Texture>("ui/icons", "Icon", [&](Texture* t) { again = t; }));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     EXPECT_FALSE(first.Alive());
     ASSERT_TRUE(again.Alive());
     EXPECT_NE(again, first);
@@ -171,7 +187,8 @@ TEST_F(ResourceMgrAsync, AssetLoadFallsBackToTheBuiltInResource) {
         ++calls;
         got = t;
     }));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     EXPECT_EQ(calls, 1);
     ASSERT_TRUE(got.Alive());
     EXPECT_EQ(got->Width(), 3);
@@ -183,7 +200,8 @@ TEST_F(ResourceMgrAsync, StoppedOpenLeavesNoEntryAndItsWaiterOpensTheBundle) {
     TaskHandle first = Run(Mgr().LoadAssetBundleAsync("ui/withdeps", {}));
     TaskHandle second = Run(Mgr().LoadAssetBundleAsync("ui/withdeps", waiter.Callback()));
     engine.Tasks().Stop(first);
-    ASSERT_TRUE(StepUntil([&] { return !second.Running(); }));
+    Frames(3);
+    ASSERT_TRUE(!second.Running());
     EXPECT_EQ(waiter.calls, 1);
     EXPECT_TRUE(waiter.bundle.Alive());
     EXPECT_FALSE(Mgr().IsInFlight("ui/withdeps"));
@@ -193,7 +211,8 @@ TEST_F(ResourceMgrAsync, StoppedOpenLeavesNoEntryAndItsWaiterOpensTheBundle) {
 TEST_F(ResourceMgrAsync, UObjectLoadRunsTheAssetLoadToItsEnd) {
     Ref<Asset> got;
     TaskHandle h = Run(Mgr().LoadUObjectAsync("ui/icons", "Note", [&](Asset* a) { got = a; }));
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(1);
+    ASSERT_TRUE(!h.Running());
     ASSERT_TRUE(got.Alive());
     EXPECT_EQ(got->Name(), "Note");
 }

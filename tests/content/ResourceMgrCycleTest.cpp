@@ -14,12 +14,13 @@ struct CycleCase {
     std::vector<BundleManifestEntry> manifest;
     const char* open;
     const char* warning; // the cycle as the warning names it
+    int frames;          // until the asynchronous opens end: one per bundle file, read one after another
 };
 
 const CycleCase kCycles[] = {
-    {"two bundles", {{"a", {"b"}}, {"b", {"a"}}}, "a", "Bundle dependency cycle 'a' -> 'b' -> 'a'"},
-    {"itself", {{"a", {"a"}}}, "a", "Bundle dependency cycle 'a' -> 'a'"},
-    {"three bundles", {{"a", {"c", "b"}}, {"b", {"c", "a"}}, {"c", {"b"}}}, "a", "-> 'a'"},
+    {"two bundles", {{"a", {"b"}}, {"b", {"a"}}}, "a", "Bundle dependency cycle 'a' -> 'b' -> 'a'", 2},
+    {"itself", {{"a", {"a"}}}, "a", "Bundle dependency cycle 'a' -> 'a'", 1},
+    {"three bundles", {{"a", {"c", "b"}}, {"b", {"c", "a"}}, {"c", {"b"}}}, "a", "-> 'a'", 3},
 };
 
 class ResourceMgrCycle : public ContentFixture, public ::testing::WithParamInterface<CycleCase> {
@@ -51,7 +52,8 @@ TEST_P(ResourceMgrCycle, AsynchronousOpenEndsAndNamesTheCycle) {
     Ref<ResourceBundle> got;
     TaskHandle h = engine.Tasks().Start(
         Mgr().LoadAssetBundleAsync(GetParam().open, [&](ResourceBundle* b) { got = b; }), ObjectId{});
-    ASSERT_TRUE(StepUntil([&] { return !h.Running(); }));
+    Frames(GetParam().frames);
+    ASSERT_FALSE(h.Running());
     EXPECT_TRUE(got.Alive());
     for (const BundleManifestEntry& e : GetParam().manifest) EXPECT_NE(Mgr().CachedBundle(e.name), nullptr) << e.name;
     EXPECT_TRUE(log.Contains(LogLevel::Warning, GetParam().warning));
@@ -64,7 +66,8 @@ TEST_P(ResourceMgrCycle, ConcurrentOpensOfTheCycleBothEnd) {
     TaskHandle h1 = engine.Tasks().Start(Mgr().LoadAssetBundleAsync("a", count), ObjectId{});
     TaskHandle h2 = engine.Tasks().Start(Mgr().LoadAssetBundleAsync("b", count), ObjectId{});
     TaskHandle h3 = engine.Tasks().Start(Mgr().LoadDependenciesAsync("b"), ObjectId{});
-    ASSERT_TRUE(StepUntil([&] { return !h1.Running() && !h2.Running() && !h3.Running(); }));
+    Frames(GetParam().frames);
+    ASSERT_FALSE(h1.Running() || h2.Running() || h3.Running());
     EXPECT_EQ(calls, 2);
     EXPECT_NE(Mgr().CachedBundle("a"), nullptr);
     EXPECT_NE(Mgr().CachedBundle("b"), nullptr);
@@ -88,7 +91,8 @@ TEST_F(ResourceMgrCrossCycle, WaitsThatWouldCloseACycleAreSkipped) {
     Ref<ResourceBundle> a, b;
     TaskHandle h1 = engine.Tasks().Start(Mgr().LoadAssetBundleAsync("a", [&](ResourceBundle* r) { a = r; }), {});
     TaskHandle h2 = engine.Tasks().Start(Mgr().LoadAssetBundleAsync("b", [&](ResourceBundle* r) { b = r; }), {});
-    ASSERT_TRUE(StepUntil([&] { return !h1.Running() && !h2.Running(); }));
+    Frames(4); // c and d; b, which skips a; a sees b's end a frame later and reads its own file
+    ASSERT_FALSE(h1.Running() || h2.Running());
     EXPECT_TRUE(a.Alive());
     EXPECT_TRUE(b.Alive());
     EXPECT_EQ(Mgr().CachedBundleCount(), 4u);

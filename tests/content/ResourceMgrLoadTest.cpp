@@ -101,7 +101,7 @@ TEST_F(ResourceMgrLoad, UnloadWithObjectsThenReloadGivesFreshObjects) {
     Texture* again = Mgr().LoadTexture("ui/icons", "Icon"); // same frame: the old one is only about to go
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, first.Get());
-    Step();
+    Frame();
     EXPECT_FALSE(first.Alive());
     EXPECT_FALSE(firstBundle.Alive());
     Ref<Texture> fresh = again;
@@ -117,7 +117,7 @@ TEST_F(ResourceMgrLoad, UnloadKeepingObjectsAndUnknownNames) {
     Mgr().UnloadBundle("UI/Icons", true); // exact names: not the cached one
     EXPECT_NE(Mgr().CachedBundle("ui/icons"), nullptr);
     Mgr().UnloadBundle("ui/icons", false);
-    Step();
+    Frame();
     EXPECT_TRUE(texture.Alive());
     EXPECT_EQ(Mgr().LoadTexture("ui/icons", "Icon"), texture.Get());
 }
@@ -135,7 +135,7 @@ TEST_F(ResourceMgrLoad, UnloadBundleCacheSparesWhiteListedBundlesUnlessAsked) {
     Mgr().UnloadBundleCache(false);
     EXPECT_NE(Mgr().CachedBundle("ui/icons"), nullptr);
     EXPECT_EQ(Mgr().CachedBundle("ui/other"), nullptr);
-    Step();
+    Frame();
     EXPECT_TRUE(other.Alive()); // closed without destroying what was loaded
 
     Mgr().UnloadBundleCache(true);
@@ -241,7 +241,7 @@ TEST_F(ResourceMgrManifest, DependenciesOpenFirstAndReInitReadsTheNewManifest) {
     EXPECT_NE(Mgr().ABManifest.Get(), first.Get());
     Mgr().LoadAssetBundle("ui/icons");
     EXPECT_NE(Mgr().CachedBundle("fonts"), nullptr);
-    Step();
+    Frame();
     EXPECT_TRUE(first.Alive()); // closing the manifest bundle keeps the manifest
 }
 

@@ -19,10 +19,7 @@ protected:
         IconBundle(Folder::Package, "ui/icons", 3);
         Manifest(Folder::Package, {{"ui/icons", {}}});
         engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
-        Step(); // starts the script host
-    }
-    bool StepUntilGlobal(const char* name) {
-        return StepUntil([&] { return Global(name).has_value(); });
+        Frame(); // starts the script host
     }
 };
 
@@ -76,15 +73,15 @@ TEST_F(ResourceMgrScript, AsynchronousLoadRunsWhenTheScriptRunsIt) {
         task = ResourceMgr.Instance:LoadUObjectAsync("UI/Icons", "Icon", function(o) got = o.name .. "/" .. o.width end)
         before = tostring(task.isDone) .. "," .. tostring(task.started)
     )");
-    Step();
-    Step();
+    Frame();
+    Frame();
     EXPECT_EQ(Global("before"), "false,false");
     EXPECT_EQ(Global("got"), std::nullopt);
     EXPECT_EQ(Mgr().CachedBundleCount(), 0u);
     Lua("ran = task:Run(); again = task:Run()");
     EXPECT_EQ(Global("ran"), "true");
     EXPECT_EQ(Global("again"), "false");
-    ASSERT_TRUE(StepUntilGlobal("got"));
+    Frames(1); // the bundle has no dependencies: its read ends in the next frame
     EXPECT_EQ(Global("got"), "Icon/3");
     Lua("done = task.isDone");
     EXPECT_EQ(Global("done"), "true");
@@ -100,7 +97,7 @@ TEST_F(ResourceMgrScript, BundleTaskWithCallbackAndTaskWithout) {
         quiet:Run()
         quietDone = quiet.isDone
     )");
-    ASSERT_TRUE(StepUntilGlobal("bundleHasNote"));
+    Frames(1);
     EXPECT_EQ(Global("bundleHasNote"), "true");
     EXPECT_EQ(Global("quietDone"), "true");
     EXPECT_FALSE(Mgr().HasCachedObject("ui/icons:Note"));
@@ -118,7 +115,7 @@ TEST_F(ResourceMgrScript, TaskOwnedByAComponentStopsWhenItIsDeactivated) {
     )");
     EXPECT_EQ(Global("refused"), "false");
     EXPECT_EQ(Global("accepted"), "true");
-    for (int i = 0; i < 20; ++i) Step();
+    Frames(2); // long enough for the read to have ended
     Lua("stopped = task.isDone");
     EXPECT_EQ(Global("stopped"), "true");
     EXPECT_EQ(Global("called"), std::nullopt);
@@ -137,7 +134,7 @@ TEST_F(ResourceMgrScript, ManagerMadeByAScriptHasItsOwnCachesAndOutlivesItsHandl
     )");
     EXPECT_EQ(Global("differs"), "true");
     EXPECT_EQ(Global("separate"), "true");
-    ASSERT_TRUE(StepUntilGlobal("late"));
+    Frames(1);
     EXPECT_EQ(Global("late"), "note of ui/icons");
 }
 
@@ -155,8 +152,9 @@ TEST_F(ResourceMgrScript, ErrorInACallbackIsReportedAndTheManagerGoesOn) {
     Lua(R"(
         ResourceMgr.Instance:LoadAssetBundleAsync("ui/icons", function(b) error("callback broke") end):Run()
     )");
-    ASSERT_TRUE(StepUntil([&] { return Mgr().CachedBundle("ui/icons") != nullptr; }));
-    Step();
+    Frame();
+    ASSERT_TRUE(Mgr().CachedBundle("ui/icons") != nullptr);
+    Frame();
     EXPECT_TRUE(log.Contains("callback broke"));
     EXPECT_FALSE(Mgr().IsInFlight("ui/icons"));
     Lua(R"(ResourceMgr.Instance:LoadUObjectAsync("ui/icons", "Note", function(o) after = o.name end):Run())");

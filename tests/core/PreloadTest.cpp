@@ -76,7 +76,7 @@ TEST_F(Preload, PairsWaitForTheFirstStartGameAndSurviveRestarts) {
     EXPECT_TRUE(gm->_preLoadTask.Running());
     // The new task took B; A's load went with the old task, and no open is left hanging.
     EXPECT_TRUE(gm->_preLoadQueue.empty());
-    for (int i = 0; i < 100000 && Cached() != "-B-"; ++i) engine.Step(0.02);
+    Frame(); // the bundle's read
     EXPECT_EQ(Cached(), "-B-");
     EXPECT_FALSE(Mgr().IsInFlight("texts"));
 }
@@ -98,20 +98,21 @@ TEST_F(Preload, MissingPairTakesItsTurnAndTheNextOneFollows) {
     gm->PreloadUObjectEnqueue("texts", "A");
     engine.Step(0.02);
     EXPECT_EQ(gm->_preLoadQueue.size(), 2u); // the missing bundle's turn came first
-    for (int i = 0; i < 100000 && Cached() != "A--"; ++i) engine.Step(0.02);
+    Frames(2); // X's read ends in the first; Nope's turn (at once) and A's come at the ends of both
     EXPECT_EQ(Cached(), "A--");
     EXPECT_FALSE(Mgr().HasCachedObject("nothing:X"));
     EXPECT_FALSE(Mgr().HasCachedObject("texts:Nope"));
     EXPECT_TRUE(gm->_preLoadQueue.empty());
 }
 
-TEST_F(Preload, WithoutALoaderPairsAreDroppedWithAWarning) {
-    engine.Singleton<ObjectPreloader>().load = nullptr;
+TEST_F(Preload, WithoutALoaderPairsAreDroppedWithAnError) {
+    engine.GetServices().Set(ObjectPreloader{}); // one that loads nothing counts as none
     gm->StartGame(false);
     gm->PreloadUObjectEnqueue("texts", "A");
     engine.Step(0.02);
     EXPECT_TRUE(gm->_preLoadQueue.empty());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Preload of 'texts:A' skipped: no content loader is installed"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Preload of 'texts:A' skipped: No content loader is wired into this engine"));
 }
 
 TEST_F(Preload, StopsWithTheRootObject) {

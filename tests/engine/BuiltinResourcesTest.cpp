@@ -24,7 +24,7 @@ protected:
         dir.Write("Resources/UI/Deep/Note.txt", "deep");
         dir.Write("Resources/UI/.hidden.txt", "hidden");
         dir.Write("Resources/Lua/Main.lua", "print('hi')");
-        resources.SetRoot(engine, dir.Path() / "Resources");
+        resources.SetRoot(dir.Path() / "Resources");
     }
 
     BuiltinResources& resources = engine.Singleton<BuiltinResources>();
@@ -96,7 +96,7 @@ TEST_F(BuiltinResourcesTest, ABadFileLogsOnceNamingItsPath) {
 }
 
 TEST_F(BuiltinResourcesTest, NothingLoadsWithoutARoot) {
-    BuiltinResources unset;
+    BuiltinResources unset(engine);
     EXPECT_EQ(unset.Load<TextAsset>("Lua/Main"), nullptr);
     EXPECT_TRUE(unset.LoadAll<TextAsset>("").empty());
 }

@@ -1,5 +1,6 @@
 #include "engine/BundleFixture.h"
 #include "engine/assets/Texture.h"
+#include "engine/core/ManualWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,29 +10,32 @@ namespace {
 
 class BundleAsyncTest : public test::BundleFixture {
 protected:
+    BundleAsyncTest() {
+        auto manual = std::make_unique<ManualWorkers>();
+        workers = manual.get();
+        engine.SetWorkers(std::move(manual));
+    }
+
     std::string WriteIcon() {
         BundleWriter w("ui/icon");
         w.AddFileAsset("Icon", AssetKind::Texture, "Icon.png", Png(2, 2));
         return Write(w);
     }
 
-    // Steps frames until the request is done; the worker needs real time, so there is no fixed frame count.
-    int StepUntilDone(BundleOpenRequest& request) {
-        int frames = 0;
-        while (!request.IsDone() && frames < 10'000'000) {
-            engine.Step(0.02);
-            ++frames;
-        }
-        return frames;
-    }
+    ManualWorkers* workers = nullptr;
 };
 
-TEST_F(BundleAsyncTest, TheDoneFlagIsPolledAcrossFramesAndTheResultIsTheOpenBundle) {
+TEST_F(BundleAsyncTest, TheReadRunsOnTheWorkersAndIsDoneOnceItsResultReachesTheMainThread) {
     auto request = ResourceBundle::OpenAsync(engine, WriteIcon(), "ui/icon");
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->Name(), "ui/icon");
+    EXPECT_EQ(workers->Pending(), 1u);
     size_t assets = engine.AssetCount();
-    StepUntilDone(*request);
+    engine.Step(0.02);
+    EXPECT_FALSE(request->IsDone()); // the worker has not run
+    EXPECT_EQ(workers->RunAll(), 1u);
+    EXPECT_FALSE(request->IsDone()); // read, but the result waits in the main-thread queue
+    engine.Step(0.02);
     ASSERT_TRUE(request->IsDone());
     // Nothing of the engine was made off the main thread: the bundle object appears when the result is taken.
     EXPECT_EQ(engine.AssetCount(), assets);
@@ -49,12 +53,18 @@ TEST_F(BundleAsyncTest, TakingTheResultBeforeItIsDoneCompletesTheOpenAtOnce) {
     ASSERT_NE(bundle, nullptr);
     EXPECT_TRUE(request->IsDone());
     EXPECT_NE(bundle->LoadAsset<Texture>("Icon"), nullptr);
+    // The worker's turn comes later and changes nothing.
+    workers->RunAll();
+    engine.Step(0.02);
+    EXPECT_EQ(request->Result(), bundle);
 }
 
 TEST_F(BundleAsyncTest, AFailedOpenIsDoneWithNoResultAndLogsOnce) {
     std::string path = dir.Write("ui/broken", "not a bundle").string();
     auto request = ResourceBundle::OpenAsync(engine, path, "ui/broken");
-    StepUntilDone(*request);
+    workers->RunAll();
+    engine.Step(0.02);
+    ASSERT_TRUE(request->IsDone());
     EXPECT_EQ(request->Result(), nullptr);
     EXPECT_EQ(request->Result(), nullptr);
     ASSERT_EQ(log.Count(LogLevel::Error), 1u);
@@ -63,7 +73,8 @@ TEST_F(BundleAsyncTest, AFailedOpenIsDoneWithNoResultAndLogsOnce) {
 
 TEST_F(BundleAsyncTest, ARequestDroppedUnreadLeavesNoBundle) {
     size_t assets = engine.AssetCount();
-    ResourceBundle::OpenAsync(engine, WriteIcon(), "ui/icon").reset(); // waits for the worker
+    ResourceBundle::OpenAsync(engine, WriteIcon(), "ui/icon").reset();
+    workers->RunAll();
     engine.Step(0.02);
     EXPECT_EQ(engine.AssetCount(), assets);
 }
@@ -73,6 +84,16 @@ TEST_F(BundleAsyncTest, AClosedResultReadsAsAbsent) {
     request->Result()->Close(false);
     engine.Step(0.02);
     EXPECT_EQ(request->Result(), nullptr);
+}
+
+TEST_F(BundleAsyncTest, WithoutWorkersTheOpenSaysSo) {
+    engine.SetWorkers(nullptr);
+    try {
+        ResourceBundle::OpenAsync(engine, WriteIcon(), "ui/icon");
+        FAIL() << "opened without workers";
+    } catch (const MissingServiceError& e) {
+        EXPECT_STREQ(e.what(), "No worker pool is wired into this engine");
+    }
 }
 
 } // namespace

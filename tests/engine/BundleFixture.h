@@ -20,7 +20,7 @@ namespace lumbera::test {
 // An engine with the real image codec, a temp folder for bundle files and a capture of the log.
 class BundleFixture : public ::testing::Test {
 protected:
-    BundleFixture() { engine.Singleton<ImageCodecSlot>().codec = codec; }
+    BundleFixture() { engine.GetServices().imageCodec.Wire(codec); }
 
     // A PNG of the size, every pixel the colour (0xRRGGBBAA).
     std::string Png(int width, int height, uint32_t rgba = 0xFF0000FF) const {

@@ -134,14 +134,14 @@ TEST_F(BundleReadTest, ASpriteOutsideItsTextureFailsAlone) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
 }
 
-TEST_F(BundleReadTest, TexturesNeedAnInstalledCodec) {
+TEST_F(BundleReadTest, TexturesNeedAWiredCodec) {
     std::string path = WriteSample();
-    engine.Singleton<ImageCodecSlot>().codec.reset();
+    engine.GetServices().imageCodec.Unwire();
     ResourceBundle* bundle = ResourceBundle::Open(engine, path, "ui/sample");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->LoadAsset<Texture>("Icon"), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to load texture 'Icon' from bundle 'ui/sample' (Icon.png): no "
-                                              "image codec installed"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to load texture 'Icon' from bundle 'ui/sample' (Icon.png): No "
+                                              "image codec is wired into this engine"));
 }
 
 TEST_F(BundleReadTest, ATemplateFromABundleBuildsCopiesWhoseReferencesPointInside) {

@@ -115,7 +115,7 @@ TEST_F(PackCommand, PackedAssetsLoadThroughTheEngine) {
     ASSERT_EQ(Pack().status, 0);
     Engine engine;
     RegisterCoreComponents(engine.ComponentTypes()); // the template uses Delay
-    engine.Singleton<ImageCodecSlot>().codec = std::make_shared<PngJpegImageCodec>();
+    engine.GetServices().imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
 
     auto* common = ResourceBundle::Open(engine, (out.Path() / "common").string(), "common");
     ASSERT_NE(common, nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/ScriptApis.h"
 #include "core/AppConfig.h"
+#include "core/AppPaths.h"
 #include "core/CoreComponents.h"
 #include "script/state/ScriptError.h"
 #include "script/state/ScriptState.h"
@@ -11,14 +12,19 @@
 namespace lumbera::test {
 
 CoreFixture::CoreFixture() {
-    AppPaths& paths = engine.Singleton<AppPaths>();
+    Services& services = engine.GetServices();
+    AppPaths& paths = services.Set(AppPaths{});
     paths.packageDir = package.Path().string();
     paths.applicationDataPath = paths.packageDir;
     paths.writableDataDir = data.Path().string();
-    AppConfig& config = engine.Singleton<AppConfig>();
+    AppConfig& config = services.Set(AppConfig{});
     config.crashReportAppId = "a1b2c3d4e5";
     config.crashReportAppKey = "00000000-0000-4000-8000-000000000000";
-    engine.Singleton<Platform>().crashReporter = &crash;
+    services.crashReporter.Wire(crash);
+    services.http.Wire(http);
+    auto manual = std::make_unique<ManualWorkers>();
+    workers = manual.get();
+    engine.SetWorkers(std::move(manual));
     RegisterCoreComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);
 }

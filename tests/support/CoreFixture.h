@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppPaths.h"
-#include "core/Platform.h"
+#include "backends/DesktopHttpClient.h"
+#include "engine/core/ManualWorkers.h"
 #include "engine/scene/Engine.h"
 #include "platform_if/CrashReporter.h"
 #include "script/state/ScriptHost.h"
@@ -46,8 +46,10 @@ public:
     std::vector<std::string> reports;
 };
 
-// An engine with a package folder on disk, the script API registered and the shell's services wired to
-// test doubles. Scripts are written into the package's Resources/Lua/ (or the download folder) per test.
+// An engine with a package folder on disk, the script API registered and the shell's services wired: paths and
+// configuration, the desktop HTTP client, a crash reporter that records, and workers the test steps by hand
+// (Frame runs what they hold, then one frame). Scripts are written into the package's Resources/Lua/ (or the
+// download folder) per test.
 class CoreFixture : public ::testing::Test {
 protected:
     CoreFixture();
@@ -63,12 +65,25 @@ protected:
     // through.
     std::string ErrorOf(const std::string& code);
     script::ScriptState* State();
+    // One frame of a world whose background work is instant: the work waiting now ends, and its results come
+    // in at the start of the frame. An asynchronous bundle open without dependencies ends in the first frame
+    // after it starts.
+    void Frame() {
+        workers->RunAll();
+        engine.Step(0.02);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
 
     TempDir package;
     TempDir data;
+    // The backends outlive the engine.
+    RecordingCrashReporter crash;
+    DesktopHttpClient http;
     Engine engine;
     LogCapture log{engine.GetLog()};
-    RecordingCrashReporter crash;
+    ManualWorkers* workers = nullptr; // the engine's
 };
 
 } // namespace lumbera::test

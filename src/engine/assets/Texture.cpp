@@ -23,12 +23,12 @@ Texture::Texture(Engine& engine, std::string name, Image image)
     : Asset(engine, std::move(name)), image_(image.Valid() ? std::move(image) : Blank(1, 1)) {}
 
 Texture* Texture::Decode(Engine& engine, std::string name, std::span<const uint8_t> encoded, std::string& error) {
-    const auto* slot = engine.FindSingleton<ImageCodecSlot>();
-    if (!slot || !slot->codec) {
-        error = "no image codec installed";
+    const ServiceSlot<const IImageCodec>& codec = engine.GetServices().imageCodec;
+    if (!codec.Wired()) {
+        error = codec.MissingMessage();
         return nullptr;
     }
-    ImageDecodeResult decoded = slot->codec->Decode(encoded);
+    ImageDecodeResult decoded = codec.Get().Decode(encoded);
     if (!decoded.Ok()) {
         error = decoded.error;
         return nullptr;

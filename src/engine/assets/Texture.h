@@ -19,7 +19,7 @@ public:
     // Takes the image as it is; an invalid image gives a 1 x 1 transparent texture.
     Texture(Engine& engine, std::string name, Image image);
 
-    // Decodes a PNG or JPEG file with the engine's codec (ImageCodecSlot). Null and error set on failure.
+    // Decodes a PNG or JPEG file with the engine's image codec service. Null and error set on failure.
     static Texture* Decode(Engine& engine, std::string name, std::span<const uint8_t> encoded, std::string& error);
 
     int Width() const { return image_.width; }

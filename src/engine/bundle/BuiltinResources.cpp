@@ -154,15 +154,16 @@ void CollectIn(const fs::path& root, const fs::path& dir, const std::string& ste
 
 } // namespace
 
-void BuiltinResources::SetRoot(Engine& engine, std::filesystem::path root) {
-    engine_ = &engine;
+BuiltinResources::BuiltinResources(Engine& engine) : engine_(&engine) {}
+
+void BuiltinResources::SetRoot(std::filesystem::path root) {
     root_ = std::move(root);
     cache_.clear();
     failed_.clear();
 }
 
 Asset* BuiltinResources::Load(std::string_view path, const TypeInfo& type) {
-    if (!engine_) return nullptr;
+    if (root_.empty()) return nullptr;
     std::vector<std::string> segments = Segments(path);
     if (segments.empty()) return nullptr;
     auto dir = ResolveFolder(root_, segments, segments.size() - 1);
@@ -180,7 +181,7 @@ Asset* BuiltinResources::Load(std::string_view path, const TypeInfo& type) {
 
 std::vector<Asset*> BuiltinResources::LoadAll(std::string_view folder, const TypeInfo& type) {
     std::vector<Asset*> out;
-    if (!engine_) return out;
+    if (root_.empty()) return out;
     std::vector<std::string> segments = Segments(folder);
     std::vector<Candidate> candidates;
     std::error_code ec;

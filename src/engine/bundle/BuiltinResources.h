@@ -18,12 +18,13 @@ class Engine;
 // The package's built-in resources: a folder (the package's Resources/) whose files are addressed by path
 // without extension, with the same file kinds as a content folder ("UI/Window" → UI/Window.template.json;
 // "UI/Icon" → the texture UI/Icon.png, and as a Sprite the sprite of that image). One per engine:
-//     engine.Singleton<BuiltinResources>().SetRoot(engine, packageDir / "Resources");
+//     engine.Singleton<BuiltinResources>().SetRoot(packageDir / "Resources");
 // Paths compare without case (the resource manager asks with lower-cased bundle names); an exact match wins.
 // Loaded assets are cached per (path, type) while they live; a failed load gives null and one log line.
 class BuiltinResources {
 public:
-    void SetRoot(Engine& engine, std::filesystem::path root);
+    explicit BuiltinResources(Engine& engine);
+    void SetRoot(std::filesystem::path root);
     const std::filesystem::path& Root() const { return root_; }
 
     // The resource at the path whose class is type or derives from it (Asset::StaticType(): any, the first
@@ -45,7 +46,7 @@ private:
     Asset* LoadCandidate(const Candidate& candidate);
     Asset* MakeCandidate(const Candidate& candidate, std::string& error);
 
-    Engine* engine_ = nullptr;
+    Engine* const engine_;
     std::filesystem::path root_;
     std::map<Key, Ref<Asset>> cache_;
     std::set<Key> failed_; // tried and failed; not tried again

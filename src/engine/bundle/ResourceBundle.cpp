@@ -5,9 +5,9 @@
 #include "engine/bundle/BundleFile.h"
 #include "engine/scene/Engine.h"
 
-#include <atomic>
+#include <mutex>
+#include <optional>
 #include <set>
-#include <system_error>
 
 namespace lumbera {
 
@@ -125,10 +125,13 @@ void ResourceBundle::Close(bool destroyLoaded) {
     GetEngine().Destroy(this);
 }
 
-// The worker's results; written by the worker before done is set, read by the main thread after.
+// Shared by the request and its worker job. The worker's read goes to `file` unless the main thread took the
+// open over first (`taken`); `delivered` is the main thread's own: the job's end has come through the queue.
 struct BundleOpenRequest::State {
-    BundleFile file;
-    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::optional<BundleFile> file;
+    bool taken = false;
+    bool delivered = false;
 };
 
 std::shared_ptr<BundleOpenRequest> ResourceBundle::OpenAsync(Engine& engine, std::string path, std::string name) {
@@ -138,29 +141,36 @@ std::shared_ptr<BundleOpenRequest> ResourceBundle::OpenAsync(Engine& engine, std
 
 BundleOpenRequest::BundleOpenRequest(Engine& engine, std::string path, std::string name)
     : engine_(engine), path_(std::move(path)), name_(std::move(name)), state_(std::make_shared<State>()) {
-    try {
-        worker_ = std::thread([state = state_, path = path_] {
-            state->file = BundleFile::Read(path);
-            state->done.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: read it here rather than fail the open.
-        state_->file = BundleFile::Read(path_);
-        state_->done.store(true, std::memory_order_release);
-    }
+    engine_.RunInBackground(
+        [state = state_, path = path_] {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->taken) return;
+            }
+            BundleFile file = BundleFile::Read(path);
+            std::lock_guard lock(state->mutex);
+            if (!state->taken) state->file = std::move(file);
+        },
+        [state = state_] { state->delivered = true; }, "bundle read");
 }
 
 BundleOpenRequest::~BundleOpenRequest() {
-    if (worker_.joinable()) worker_.join();
+    std::lock_guard lock(state_->mutex);
+    state_->taken = true;
 }
 
-bool BundleOpenRequest::IsDone() const { return taken_ || state_->done.load(std::memory_order_acquire); }
+bool BundleOpenRequest::IsDone() const { return taken_ || state_->delivered; }
 
 ResourceBundle* BundleOpenRequest::Result() {
     if (!taken_) {
-        if (worker_.joinable()) worker_.join();
         taken_ = true;
-        result_ = MakeBundle(engine_, name_, path_, std::move(state_->file));
+        std::optional<BundleFile> file;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->taken = true;
+            file.swap(state_->file);
+        }
+        result_ = MakeBundle(engine_, name_, path_, file ? std::move(*file) : BundleFile::Read(path_));
     }
     return result_.Get();
 }

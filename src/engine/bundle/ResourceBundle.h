@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace lumbera {
@@ -34,8 +33,9 @@ public:
     // Opens the file now. Null and one log line ("Failed to open bundle 'ui/login' (/path/ui/login): not a
     // zip archive") when the file is missing, not a zip, truncated, or has no valid bundle.json.
     static ResourceBundle* Open(Engine& engine, const std::string& path, std::string name);
-    // Reads the file and its index on a worker thread; the bundle object is made on the main thread when
-    // the request's Result() is taken. See BundleOpenRequest.
+    // Reads the file and its index on the engine's workers; the bundle object is made on the main thread when
+    // the request's Result() is taken. See BundleOpenRequest. Throws MissingServiceError when the engine has
+    // no workers.
     static std::shared_ptr<BundleOpenRequest> OpenAsync(Engine& engine, std::string path, std::string name);
 
     // The file it was opened from.
@@ -76,20 +76,22 @@ private:
     std::vector<Slot> slots_;
 };
 
-// An asynchronous open in flight. The worker thread only reads the file and parses the zip directory and the
-// index; nothing of the engine is touched off the main thread. Keep it no longer than its engine.
+// An asynchronous open in flight. The worker only reads the file and parses the zip directory and the index;
+// nothing of the engine is touched off the main thread. It is done once the worker's result has reached the
+// main thread (through the main-thread queue, at the start of a frame). Keep it no longer than its engine.
 class BundleOpenRequest {
 public:
-    ~BundleOpenRequest(); // waits for the worker
+    ~BundleOpenRequest(); // a read that has not started is not made
     BundleOpenRequest(const BundleOpenRequest&) = delete;
     BundleOpenRequest& operator=(const BundleOpenRequest&) = delete;
 
     const std::string& Name() const { return name_; }
     const std::string& Path() const { return path_; }
-    // Whether the worker has finished (or the result was already taken). Cheap; poll it once per frame.
+    // Whether the worker's result has arrived (or the result was already taken). Cheap; poll it once per frame.
     bool IsDone() const;
-    // Main thread only. Waits for the worker if it has not finished, then makes the bundle object (once; later
-    // calls return the same object while it lives). Null, with one log line the first time, on failure.
+    // Main thread only. Makes the bundle object (once; later calls return the same object while it lives)
+    // from the worker's read, or, when that has not finished, from a read of its own now. Null, with one log
+    // line the first time, on failure.
     ResourceBundle* Result();
 
 private:
@@ -101,7 +103,6 @@ private:
     std::string path_;
     std::string name_;
     std::shared_ptr<State> state_;
-    std::thread worker_;
     bool taken_ = false;
     Ref<ResourceBundle> result_;
 };

@@ -1,27 +1,35 @@
 #include "engine/core/MainThreadQueue.h"
 
+#include <exception>
+
 namespace lumbera {
 
-void MainThreadQueue::Post(Event event) {
+void MainThreadQueue::Post(Event event, const char* name) {
     {
         std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
+        events_.push_back(Entry{std::move(event), name});
     }
     cv_.notify_one();
 }
 
-size_t MainThreadQueue::Drain() {
+size_t MainThreadQueue::Drain(const ErrorSink& onError) {
     size_t ran = 0;
     for (;;) {
-        std::deque<Event> batch;
+        std::deque<Entry> batch;
         {
             std::lock_guard lock(mutex_);
             if (events_.empty()) return ran;
             batch.swap(events_);
         }
-        for (auto& e : batch) {
-            e();
+        for (Entry& e : batch) {
             ++ran;
+            try {
+                e.event();
+            } catch (const std::exception& error) {
+                onError(e.name, error.what());
+            } catch (...) {
+                onError(e.name, "unknown exception");
+            }
         }
     }
 }

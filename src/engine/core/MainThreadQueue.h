@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string_view>
 
 namespace lumbera {
 
@@ -13,18 +14,27 @@ class MainThreadQueue {
 public:
     using Event = std::function<void()>;
     using Clock = std::chrono::steady_clock;
+    // Told about an event that raised: its name and the error's text.
+    using ErrorSink = std::function<void(std::string_view name, std::string_view error)>;
 
-    void Post(Event event);
-    // Runs every event posted so far (and those they post) on the calling thread; returns how many ran.
-    size_t Drain();
+    // `name` (a literal: it is kept as it is) says what the event is when it raises.
+    void Post(Event event, const char* name = "queued event");
+    // Runs every event posted so far (and those they post) on the calling thread; returns how many ran. Each
+    // event runs on its own: one that raises goes to onError and the rest still run.
+    size_t Drain(const ErrorSink& onError);
     // Blocks until an event is posted or the deadline passes; true when events are waiting.
     bool WaitUntil(Clock::time_point deadline);
     bool Empty() const;
 
 private:
+    struct Entry {
+        Event event;
+        const char* name;
+    };
+
     mutable std::mutex mutex_;
     std::condition_variable cv_;
-    std::deque<Event> events_;
+    std::deque<Entry> events_;
 };
 
 } // namespace lumbera

@@ -6,12 +6,15 @@
 #include "engine/tasks/TaskScheduler.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace lumbera {
 
 namespace {
-thread_local Engine* g_current = nullptr;
+// The engines alive on this thread, oldest first.
+thread_local std::vector<Engine*> t_liveEngines;
 
 // Components may add or destroy components while being told something; callers walk a snapshot.
 std::vector<Ref<Component>> ComponentRefs(const SceneObject& object) {
@@ -24,13 +27,14 @@ std::vector<Ref<Component>> ComponentRefs(const SceneObject& object) {
 } // namespace
 
 Engine::Engine() : tasks_(std::make_unique<TaskScheduler>(time_, registry_)) {
-    previousCurrent_ = g_current;
-    g_current = this;
+    t_liveEngines.push_back(this);
     tasks_->SetErrorHandler([this](const std::string& message) { ReportUncaught(message); });
     RegisterBuiltinComponents(componentTypes_);
 }
 
 Engine::~Engine() {
+    // Background work first: nothing started from here on, what runs has ended, so no result arrives late.
+    if (workers_) workers_->Shutdown();
     for (auto& root : roots_) DestroyTree(*root);
     roots_.clear();
     FreeDead();
@@ -38,10 +42,44 @@ Engine::~Engine() {
     tasks_.reset();
     assets_.clear();
     while (!singletons_.empty()) singletons_.pop_back();
-    if (g_current == this) g_current = previousCurrent_;
+    auto it = std::find(t_liveEngines.rbegin(), t_liveEngines.rend(), this);
+    if (it != t_liveEngines.rend()) t_liveEngines.erase(std::next(it).base());
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() { return t_liveEngines.empty() ? nullptr : t_liveEngines.back(); }
+
+void Engine::SetWorkers(std::unique_ptr<Workers> workers) {
+    if (workers_) workers_->Shutdown();
+    workers_ = std::move(workers);
+}
+
+Workers& Engine::GetWorkers() {
+    if (!workers_) throw MissingServiceError("worker pool");
+    return *workers_;
+}
+
+void Engine::RunInBackground(std::function<void()> work, MainThreadQueue::Event then, const char* name) {
+    // The job holds the queue, not the engine: the engine shuts its workers down before the queue goes.
+    GetWorkers().Post([queue = &queue_, work = std::move(work), then = std::move(then), name]() mutable {
+        std::string failure;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown exception";
+        }
+        // Raised again on the main thread, where the queue reports it under the name.
+        if (!failure.empty()) queue->Post([failure] { throw std::runtime_error(failure); }, name);
+        queue->Post(std::move(then), name);
+    });
+}
+
+void Engine::DeliverQueuedEvents() {
+    queue_.Drain([this](std::string_view name, std::string_view error) {
+        ReportUncaught(std::string(name) + ": " + std::string(error));
+    });
+}
 
 SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));

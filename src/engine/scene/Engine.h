@@ -4,7 +4,9 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/ObjectRegistry.h"
 #include "engine/core/Random.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
+#include "engine/core/Workers.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Ref.h"
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -30,8 +33,8 @@ struct AppSettings {
     int sleepTimeout = 0; // -1: the screen never sleeps
 };
 
-// One world: scene, registry, clocks, main-thread queue, log, random source and the per-engine singletons.
-// The app makes one per process; each test makes its own.
+// One world: scene, registry, clocks, main-thread queue, log, random source, the services it is wired to, its
+// workers and the per-engine singletons. The app makes one per process; each test makes its own.
 class Engine {
 public:
     Engine();
@@ -39,7 +42,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this thread that was made last and still lives ("the running engine").
+    // The engine of this thread that was made last and still lives ("the running engine"); null when none
+    // lives. Engines may end in any order.
     static Engine* Current();
 
     ObjectRegistry& Registry() { return registry_; }
@@ -52,6 +56,19 @@ public:
     const Time& GetTime() const { return time_; }
     void SetTimeScale(double scale) { time_.timeScale = scale < 0 ? 0 : scale; }
     AppSettings& Settings() { return settings_; }
+
+    // The backends and records the app (or a test) wired in.
+    Services& GetServices() { return services_; }
+    const Services& GetServices() const { return services_; }
+
+    // The engine's workers: set once at start (the one before, if any, is shut down first). GetWorkers
+    // throws MissingServiceError when none were set.
+    void SetWorkers(std::unique_ptr<Workers> workers);
+    Workers& GetWorkers();
+    // Runs work on the workers, then `then` on the main thread through the queue. Work that raises is
+    // reported on the main thread under `name`, and `then` still runs. Work touches only what it captures;
+    // when the engine ends first, work not started is dropped and `then` never runs.
+    void RunInBackground(std::function<void()> work, MainThreadQueue::Event then, const char* name);
 
     // Scene.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -83,10 +100,9 @@ public:
 
     // One frame of the documented order, with realDelta seconds of real time since the last frame.
     void Step(double realDelta);
-    // Runs the events waiting in the main-thread queue now (between frames, on the main thread).
-    void DeliverQueuedEvents() {
-        RunHook("event queue", [&] { queue_.Drain(); });
-    }
+    // Runs the events waiting in the main-thread queue now (between frames, on the main thread). Each one
+    // runs on its own: one that raises is reported (after its name) like a hook, and the others still run.
+    void DeliverQueuedEvents();
     // Application notifications.
     void SetFocus(bool focus);
     // The quit sequence: every component's quit moment, then the whole scene is destroyed.
@@ -116,12 +132,18 @@ public:
         uncaughtHandler_ = std::move(handler);
     }
 
-    // Per-engine singletons ("Instance" of the managers): made on first use, destroyed with the engine in
-    // reverse order of creation.
+    // Per-engine singletons ("Instance" of the managers): made on first use, with the engine when T takes
+    // one (T(Engine&)), destroyed with the engine in reverse order of creation. What the app wires in is no
+    // singleton: it is read from GetServices(), which reports what is missing.
     template <class T> T& Singleton() {
+        static_assert(!ServiceRecord<T>, "a record the app wires in is read from GetServices()");
         auto it = singletonIndex_.find(std::type_index(typeid(T)));
         if (it != singletonIndex_.end()) return *static_cast<T*>(singletons_[it->second].get());
-        auto holder = std::make_shared<T>();
+        std::shared_ptr<T> holder;
+        if constexpr (std::is_constructible_v<T, Engine&>)
+            holder = std::make_shared<T>(*this);
+        else
+            holder = std::make_shared<T>();
         T& ref = *holder;
         singletonIndex_.emplace(std::type_index(typeid(T)), singletons_.size());
         singletons_.push_back(std::move(holder));
@@ -158,6 +180,8 @@ private:
     Log log_;
     Random random_;
     MainThreadQueue queue_;
+    Services services_;
+    std::unique_ptr<Workers> workers_;
     std::unique_ptr<TaskScheduler> tasks_;
     Time time_;
     AppSettings settings_;
@@ -183,7 +207,6 @@ private:
     bool quitRequested_ = false;
     bool quitDone_ = false;
     int exitCode_ = 0;
-    Engine* previousCurrent_ = nullptr;
 };
 
 } // namespace lumbera
