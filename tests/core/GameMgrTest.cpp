@@ -41,6 +41,7 @@ TEST_F(GameMgrTest, CreationConfiguresProcessAndAttachesTimers) {
     auto* gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
     EXPECT_EQ(engine.Settings().sleepTimeout, -1);
     EXPECT_EQ(engine.Settings().targetFrameRate, 30);
+    EXPECT_FALSE(http.ResponseCacheEnabled());
     EXPECT_NE(gm->GetSceneObject().GetComponent<GameTimerTask>(), nullptr);
     EXPECT_EQ(GameTimerTask::TimerTask(engine), gm->GetSceneObject().GetComponent<GameTimerTask>());
 }
@@ -191,6 +192,20 @@ TEST_F(GameMgrTest, BuglyConfigIsLoggedAndHandedToCrashClient) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "bugly初始化:dev,chan,1.2,77,user,Pixel"));
     EXPECT_EQ(crash.deviceId, "dev");
     EXPECT_EQ(crash.config, (std::vector<std::string>{"chan", "1.2", "77", "user", "Pixel"}));
+}
+
+// A backend the root needs that was never wired is named in the error of the moment that needed it; the root
+// does the rest of its work.
+TEST_F(GameMgrTest, AMissingBackendIsNamedAndTheRestGoesOn) {
+    Script("Main.lua", kMain);
+    engine.GetServices().http.Unwire();
+    engine.GetServices().crashReporter.Unwire();
+    auto* gm = Boot();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Awake: No HTTP client is wired into this engine"));
+    EXPECT_NE(gm->GetSceneObject().GetComponent<GameTimerTask>(), nullptr);
+    EXPECT_EQ(Global("mainCalls"), "1");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Start: No crash reporter is wired into this engine"));
+    EXPECT_THROW(gm->setBuglyDefaultConfig("dev", "chan", "1.2", "77", "user", "Pixel"), MissingServiceError);
 }
 
 TEST_F(GameMgrTest, UncaughtErrorsReachCrashClientOnceEnabled) {
