@@ -25,7 +25,9 @@ Application::Application(RunOptions options, AppConfig config)
     : options_(std::move(options)), config_(std::move(config)) {}
 
 Application::~Application() {
-    // The engine (and every script holding host or crash services) goes before the backends.
+    // The engine (and every script holding host or crash services) goes before the backends, and the host
+    // sends nothing into its queue after.
+    if (host_) host_->SetMessageSink({});
     engine_.reset();
 }
 

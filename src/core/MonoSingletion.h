@@ -18,7 +18,7 @@ template <class T> T* FindOrCreateComponent(Engine& engine) {
 template <class T> class MonoSingletion : public Component {
 public:
     using Component::Component;
-    static T* Instance() { return Instance(*Engine::Current()); }
+    static T* Instance() { return Instance(Engine::Running()); }
     static T* Instance(Engine& engine) { return FindOrCreateComponent<T>(engine); }
 };
 

@@ -8,7 +8,7 @@ namespace lumbera {
 // takes one) and kept until the engine goes.
 template <class T> class Singletion {
 public:
-    static T& Instance() { return Instance(*Engine::Current()); }
+    static T& Instance() { return Instance(Engine::Running()); }
     static T& Instance(Engine& engine) { return engine.Singleton<T>(); }
 };
 

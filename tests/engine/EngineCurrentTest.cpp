@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 using namespace lumbera;
@@ -39,6 +40,7 @@ TEST(EngineCurrent, AnEngineMadeAfterOthersEndedIsCurrentUntilItEnds) {
     EXPECT_EQ(Engine::Current(), b.get());
     b.reset();
     EXPECT_EQ(Engine::Current(), nullptr);
+    EXPECT_THROW(Engine::Running(), std::logic_error);
 }
 
 TEST(EngineCurrent, EachThreadHasItsOwn) {

@@ -48,6 +48,11 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return t_liveEngines.empty() ? nullptr : t_liveEngines.back(); }
 
+Engine& Engine::Running() {
+    if (Engine* engine = Current()) return *engine;
+    throw std::logic_error("No engine is running on this thread");
+}
+
 void Engine::SetWorkers(std::unique_ptr<Workers> workers) {
     if (workers_) workers_->Shutdown();
     workers_ = std::move(workers);

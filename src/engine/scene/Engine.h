@@ -45,6 +45,8 @@ public:
     // The engine of this thread that was made last and still lives ("the running engine"); null when none
     // lives. Engines may end in any order.
     static Engine* Current();
+    // Current(), for callers that cannot go on without one: throws std::logic_error when none lives.
+    static Engine& Running();
 
     ObjectRegistry& Registry() { return registry_; }
     const ObjectRegistry& Registry() const { return registry_; }
