@@ -97,6 +97,73 @@ TEST_F(Cipher, RoundTripOverRandomLengths) {
     EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
 }
 
+// Vectors worked out by hand from the algorithm, with settings chosen here so they stand apart from the
+// default table: send map x -> (167x + 13) mod 256, multiplier 214013, addend 2531011, packet key 3A7F5C21.
+// The next key after a stored word is key ^ (seed(hi) << 16 | seed(lo)), seed(s) = (s * mul + add) >> 16.
+CipherSettings WorkedSettings() {
+    CipherSettings s;
+    for (int x = 0; x < 256; ++x) s.sendByteMap[static_cast<size_t>(x)] = static_cast<uint8_t>(x * 167 + 13);
+    s.multiplier = 214013u;
+    s.addend = 2531011u;
+    s.packetKey = 0x3A7F5C21;
+    return s;
+}
+
+struct WorkedFrame {
+    Bytes in;
+    Bytes out;
+};
+
+// Sending, from a fresh sequence:
+// 1. 00000000 01020304: key 0, rounds 0..9 map the info to B4 50 EC 88; check -(1+2+3+4) = F6; 4 clear bytes.
+//    Next key from 88EC50B4: seed(50B4) = 07B1, seed(88EC) = BF47, ^ 3A7F5C21 = 85385B90; round 12.
+// 2. 10 bytes: rounds 12.. map 10 20 30 40 50 60 to 51 B6 1B 80 E5 4A, padded with 2 zero bytes.
+//    801BB651 ^ 85385B90 = 0523EDC1 -> next key 2A9354AF; 00004AE5 ^ 2A9354AF = 2A931E4A (padding dropped)
+//    -> next key B1513F2E, which the zero padding helped make; round 30.
+// 3. 8 bytes 70 80 90 A0: enciphered with B1513F2E, so it shows the key the padded frame left behind.
+TEST(CipherVectors, SendingSequenceMatchesWorkedBytes) {
+    NetBufferCoder coder(WorkedSettings());
+    const std::vector<WorkedFrame> frames = {
+        {{0, 0, 0, 0, 0x01, 0x02, 0x03, 0x04}, {0x01, 0xF6, 0x0C, 0x00, 0xB4, 0x50, 0xEC, 0x88, 0, 0, 0, 0}},
+        {{0, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60},
+         {0x01, 0xB0, 0x0A, 0x00, 0xC1, 0xED, 0x23, 0x05, 0x4A, 0x1E}},
+        {{0, 0, 0, 0, 0x70, 0x80, 0x90, 0xA0}, {0x01, 0xE0, 0x08, 0x00, 0x81, 0x2B, 0x28, 0x6F}},
+    };
+    for (size_t n = 0; n < frames.size(); ++n) {
+        Bytes frame = frames[n].in;
+        EXPECT_EQ(coder.Rolling().EncryptBuffer(frame, 0), frames[n].out.size()) << "frame " << n + 1;
+        EXPECT_EQ(frame, frames[n].out) << "frame " << n + 1;
+    }
+    EXPECT_EQ(coder.Rolling().GetState().m_dwSendXorKey, 0x515CD216u);
+    EXPECT_EQ(coder.Rolling().GetState().m_cbSendRound, 42);
+}
+
+// Receiving, from a fresh sequence (key 0, round 0), frames a peer enciphered on a running sequence:
+// 1. 7 bytes A1 B2 C3: key 0; the padding byte is filled with the key's top byte (0); next key 3AC934C6, round 9.
+// 2. 9 bytes 11 22 33 44 55: word 1DD23BC5 ^ 3AC934C6 -> next key 5BF79F74; the last word's 3 padding bytes
+//    are that key's top bytes (9F F7 5B), so it reads 5BF79F47 -> next key 16075469; round 24.
+// 3. 8 bytes 66 77 88 99: deciphered with 16075469, so it shows the padding and next-key rules of frame 2.
+TEST(CipherVectors, ReceivingSequenceMatchesWorkedBytes) {
+    NetBufferCoder coder(WorkedSettings());
+    Log log;
+    LogCapture capture(log);
+    const std::vector<WorkedFrame> frames = {
+        {{0x01, 0xEA, 0x07, 0x00, 0x14, 0x20, 0x2C}, {0x01, 0xEA, 0x07, 0x00, 0xA1, 0xB2, 0xC3}},
+        {{0x01, 0x01, 0x09, 0x00, 0xC5, 0x3B, 0xD2, 0x1D, 0x47},
+         {0x01, 0x01, 0x09, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
+        {{0x01, 0x02, 0x08, 0x00, 0x56, 0x1F, 0x50, 0x75}, {0x01, 0x02, 0x08, 0x00, 0x66, 0x77, 0x88, 0x99}},
+    };
+    for (size_t n = 0; n < frames.size(); ++n) {
+        Bytes frame = frames[n].in;
+        const auto size = static_cast<uint16_t>(frame.size());
+        EXPECT_EQ(coder.Rolling().CrevasseBuffer(frame, size, log), size) << "frame " << n + 1;
+        EXPECT_EQ(frame, frames[n].out) << "frame " << n + 1;
+    }
+    EXPECT_EQ(coder.Rolling().GetState().m_dwRecvXorKey, 0x45413A5Au);
+    EXPECT_EQ(coder.Rolling().GetState().m_cbRecvRound, 36);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(Cipher, CorruptedFrameIsReportedAndStillReturned) {
     NetBufferCoder receiver;
     PassFirstFrame(coder);
