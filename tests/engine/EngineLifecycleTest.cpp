@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,73 @@ TEST_F(EngineLifecycle, SetParentRefusesCycles) {
     EXPECT_FALSE(a->SetParent(a));
     EXPECT_TRUE(b->SetParent(nullptr));
     EXPECT_EQ(engine.Find("b"), b);
+}
+
+// Runs an action once from inside the frame step, where destroyed objects are not freed yet.
+class Action : public Component {
+    LUMBERA_TYPE(Action, Component)
+public:
+    Action(SceneObject& owner, std::function<void()> fn) : Component(owner), fn_(std::move(fn)) {}
+    void Update() override {
+        if (fn_) std::exchange(fn_, nullptr)();
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+// An object moved under a parent that is going away would go with it (or, when the parent is already
+// destroyed, be freed while the engine still steps its components).
+TEST(EngineSetParent, RefusesAParentThatIsGoingAwayOrAnObjectThatIsGone) {
+    enum class Gone { Parent, ParentPending, AncestorPending, Self };
+    struct Case {
+        const char* what;
+        Gone gone;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"parent destroyed this frame", Gone::Parent,
+         "SetParent: 'Child' cannot move under 'Old': that parent is destroyed"},
+        {"parent's destroy requested", Gone::ParentPending,
+         "SetParent: 'Child' cannot move under 'Old': that parent is being destroyed"},
+        {"an ancestor's destroy requested", Gone::AncestorPending,
+         "SetParent: 'Child' cannot move under 'Inner': that parent is being destroyed"},
+        {"object destroyed this frame", Gone::Self, "SetParent: 'Child' cannot move: it is destroyed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Events events;
+        Engine engine;
+        LogCapture capture(engine.GetLog());
+        SceneObject* home = engine.CreateObject("Home");
+        SceneObject* child = engine.CreateObject("Child", home);
+        child->AddComponent<Probe>(&events, "c");
+        SceneObject* old = engine.CreateObject("Old");
+        SceneObject* target = c.gone == Gone::AncestorPending ? engine.CreateObject("Inner", old) : old;
+        bool moved = true;
+        engine.CreateObject("Driver")->AddComponent<Action>([&] {
+            if (c.gone == Gone::Parent) engine.DestroyImmediate(old);
+            if (c.gone == Gone::ParentPending || c.gone == Gone::AncestorPending) engine.Destroy(old);
+            if (c.gone == Gone::Self) engine.DestroyImmediate(child);
+            moved = child->SetParent(target);
+        });
+        Ref<SceneObject> childRef(child);
+        engine.Step(0.001);
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, c.line));
+        events.clear();
+        engine.Step(0.001); // the start pass of the next frame walks the components that were there
+        if (c.gone == Gone::Self) {
+            EXPECT_FALSE(childRef.Alive());
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_TRUE(childRef.Alive());
+        EXPECT_EQ(child->Parent(), home);
+        EXPECT_EQ(engine.Find("Home/Child"), child);
+        EXPECT_EQ(events, (Events{"c:Update", "c:LateUpdate"}));
+    }
 }
 
 TEST_F(EngineLifecycle, ExceptionInHookEndsOnlyThatHookAndIsReported) {

@@ -132,6 +132,22 @@ TEST_F(EngineApiTest, SetParentKeepsWorldOrLocalPlacement) {
     )lua");
 }
 
+TEST_F(EngineApiTest, SetParentUnderAParentBeingDestroyedLeavesTheObjectWhereItWas) {
+    Run(R"lua(
+        local old = SceneObject.New("Old")
+        survivor = SceneObject.New("Child")
+        SceneObject.Destroy(old)
+        survivor.transform:SetParent(old.transform)
+        survivor.transform.parent = old.transform
+        assert(survivor.transform.parent == nil)
+    )lua");
+    engine.Step(0.02);
+    Run("assert(survivor.name == 'Child' and SceneObject.Find('Child') == survivor)");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "SetParent: 'Child' cannot move under 'Old': that parent is being destroyed"));
+}
+
 TEST_F(EngineApiTest, ValueTypes) {
     Run(R"lua(
         local a, b = Vector3.New(1, 2, 3), Vector3.New(1, 1, 1)

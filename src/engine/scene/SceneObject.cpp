@@ -58,6 +58,13 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return cur == this ? nullptr : const_cast<SceneObject*>(cur);
 }
 
+const char* SceneObject::GoingAway() const {
+    if (IsDestroyed()) return "that parent is destroyed";
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (o->IsDestroyPending()) return "that parent is being destroyed";
+    return nullptr;
+}
+
 bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
     for (const SceneObject* o = parent_; o; o = o->parent_)
         if (o == &ancestor) return true;
@@ -65,9 +72,18 @@ bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
 }
 
 bool SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
+    if (IsDestroyed()) {
+        GetEngine().GetLog().Warning("SetParent: '" + name_ + "' cannot move: it is destroyed");
+        return false;
+    }
     if (parent == parent_) return true;
     if (parent && (parent == this || parent->IsDescendantOf(*this) || &parent->GetEngine() != &GetEngine()))
         return false;
+    // Under a parent that is going away the object would go too, or be freed while its components still step.
+    if (const char* why = parent ? parent->GoingAway() : nullptr) {
+        GetEngine().GetLog().Warning("SetParent: '" + name_ + "' cannot move under '" + parent->name_ + "': " + why);
+        return false;
+    }
     Transform& t = *transform_;
     glm::vec3 worldPos = t.Position();
     glm::quat worldRot = t.Rotation();

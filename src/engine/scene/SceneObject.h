@@ -40,7 +40,8 @@ public:
     SceneObject* Find(std::string_view path) const;
     bool IsDescendantOf(const SceneObject& ancestor) const;
     // Moves under parent (null: to the scene root). keepWorld keeps the world placement; otherwise the local
-    // placement is kept. Refuses (false) to move under itself or its own descendant.
+    // placement is kept. Refuses (false) to move under itself or its own descendant; refuses with a log line to
+    // move a destroyed object or to move under a parent that is destroyed or whose destroy is pending.
     bool SetParent(SceneObject* parent, bool keepWorld = true);
 
     // A transform kind replaces the plain transform (keeping its placement); asking for the kind the object
@@ -67,6 +68,8 @@ private:
     // The transform when type is a transform kind the object already has; null otherwise.
     Component* ExistingTransformOfKind(const TypeInfo& type) const;
     void ReplaceTransform(std::unique_ptr<Transform> transform);
+    // Why a child may not move under this object (destroyed, or it or an ancestor pending destroy); null if it may.
+    const char* GoingAway() const;
 
     std::string name_;
     int layer_ = 0;

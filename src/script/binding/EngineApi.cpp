@@ -70,10 +70,13 @@ SceneObject* InstantiateObject(Engine& engine, const SceneObject& original, Scen
 Component* GetComponentNamed(const SceneObject& o, std::string_view typeName) { return o.GetComponent(typeName); }
 Component* AddComponentNamed(SceneObject& o, std::string_view typeName) { return o.AddComponent(typeName); }
 
+// Moving under itself is the script's error; a parent that is going away is refused with a log line.
 void MoveUnder(Transform& t, Transform* parent, bool keepWorld) {
-    if (!t.SetParent(parent, keepWorld))
-        throw std::invalid_argument("cannot move '" + t.GetSceneObject().Name() + "' under itself or its descendant '" +
+    const SceneObject& o = t.GetSceneObject();
+    if (parent && (&parent->GetSceneObject() == &o || parent->GetSceneObject().IsDescendantOf(o)))
+        throw std::invalid_argument("cannot move '" + o.Name() + "' under itself or its descendant '" +
                                     parent->GetSceneObject().Name() + "'");
+    t.SetParent(parent, keepWorld);
 }
 void SetParentOf(Transform& t, Transform* parent, std::optional<bool> keepWorld) {
     MoveUnder(t, parent, keepWorld.value_or(true));
