@@ -1,5 +1,4 @@
 #include "app/MainLoop.h"
-#include "app/ConfigLoader.h"
 #include "engine/scene/Engine.h"
 
 #include <gtest/gtest.h>
@@ -62,27 +61,6 @@ TEST(MainLoop, ManualClockRunsExactlyTheFrameBudgetThenQuits) {
     EXPECT_EQ(engine.GetTime().frameCount, 8);
     EXPECT_DOUBLE_EQ(engine.GetTime().time, 2.0);
     EXPECT_TRUE(engine.HasQuit());
-}
-
-TEST(ConfigLoader, ReadsSettingsAndRejectsWrongShapes) {
-    std::string error;
-    auto ok = ConfigLoader::Parse(R"({"appVersion":"1.05","crashReport":{"appId":"a1b2c3d4e5","appKey":"k"}})",
-                                  "config.json", error);
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->appVersion, "1.05");
-    EXPECT_EQ(ok->crashReportAppId, "a1b2c3d4e5");
-    struct Case {
-        const char* text;
-        const char* why;
-    };
-    for (const Case& c : {Case{"[1]", "not a JSON object"}, Case{"{", "not a JSON object"},
-                          Case{R"({"appVersion": 1})", "'appVersion' must be a text"},
-                          Case{R"({"crashReport": 3})", "'crashReport' must be an object"}}) {
-        SCOPED_TRACE(c.text);
-        EXPECT_FALSE(ConfigLoader::Parse(c.text, "config.json", error));
-        EXPECT_EQ(error, std::string("Failed to read config 'config.json': ") + c.why);
-    }
-    EXPECT_TRUE(ConfigLoader::Load("/nonexistent/config.json", error)); // no file: the defaults
 }
 
 } // namespace

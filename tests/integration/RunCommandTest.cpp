@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 using namespace lumbera::test;
 
@@ -81,9 +83,44 @@ TEST_F(RunCommand, OsExitEndsWithItsStatus) {
 }
 
 TEST_F(RunCommand, RealClockPacesFramesAndQuits) {
-    Main("local n = 0\nfunction Main() end\nfunction Update() n = n + 1; if n == 3 then os.exit(7) end end\n");
+    // Each frame prints its count, the engine's frame count, its unscaled delta and the real time; the
+    // finaliser of a proxy shows that the quit sequence closed the script state while the scene still stood.
+    Main(R"(
+        local n = 0
+        local closed = newproxy(true)
+        getmetatable(closed).__gc = function() print("state closed", SceneObject.Find("GameMgr") ~= nil) end
+        function Main() keep = closed end
+        function Update(dt, unscaledDt)
+            n = n + 1
+            print(string.format("frame %d %d %.9f %.9f %d", n, Time.frameCount, unscaledDt,
+                                Time.realtimeSinceStartup, AppConst.GameFrameRate))
+            if n == 3 then os.exit(7) end
+        end
+    )");
     auto r = Run({});
     EXPECT_EQ(r.status, 7) << r.err;
+    std::istringstream lines(r.out);
+    std::string word;
+    double sum = 0;
+    for (int n = 1; n <= 3; ++n) {
+        int count = 0;
+        int frameCount = 0;
+        int fps = 0;
+        double delta = 0;
+        double realTime = 0;
+        ASSERT_TRUE(lines >> word >> count >> frameCount >> delta >> realTime >> fps) << r.out;
+        EXPECT_EQ(word, "frame");
+        EXPECT_EQ(count, n);
+        EXPECT_EQ(frameCount, n);
+        sum += delta;
+        EXPECT_NEAR(realTime, sum, 1e-6);
+        // Frame n starts no earlier than n - 1 frame intervals after the loop began.
+        if (n > 1) {
+            EXPECT_GE(realTime, (n - 1) / double(fps) - 1e-6) << r.out;
+        }
+    }
+    std::string rest((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rest, "\nstate closed\ttrue\n") << r.out;
 }
 
 TEST_F(RunCommand, SeedMakesScriptRandomNumbersRepeat) {

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lumbera;
@@ -108,14 +114,60 @@ TEST(PackContentScanner, SameNameWithAnotherTypeIsAllowed) {
     EXPECT_EQ(s.bundles[0].files.size(), 3u);
 }
 
+// Nested folders whose path grows past PATH_MAX, so no user (root included) can open the deep ones by path.
+// Made and removed through folder handles, since no call that takes the whole path reaches them.
+class TooLongFolders {
+public:
+    explicit TooLongFolders(const std::filesystem::path& base) : name_(200, 'd') {
+        Keep(open(base.c_str(), O_RDONLY | O_DIRECTORY), base);
+        std::filesystem::path path = base;
+        while (path.native().size() < PATH_MAX + name_.size()) {
+            path /= name_;
+            if (mkdirat(fds_.back(), name_.c_str(), 0755) != 0) throw std::system_error(errno, std::generic_category());
+            Keep(openat(fds_.back(), name_.c_str(), O_RDONLY | O_DIRECTORY), path);
+            if (firstTooLong_.empty() && path.native().size() >= PATH_MAX) firstTooLong_ = path;
+        }
+    }
+    ~TooLongFolders() {
+        for (size_t i = fds_.size(); i-- > 1;) {
+            close(fds_[i]);
+            unlinkat(fds_[i - 1], name_.c_str(), AT_REMOVEDIR);
+        }
+        if (!fds_.empty()) close(fds_[0]);
+    }
+    TooLongFolders(const TooLongFolders&) = delete;
+    TooLongFolders& operator=(const TooLongFolders&) = delete;
+
+    // The outermost folder that cannot be opened by its path.
+    const std::filesystem::path& FirstTooLong() const { return firstTooLong_; }
+
+private:
+    void Keep(int fd, const std::filesystem::path& path) {
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
+        fds_.push_back(fd);
+    }
+
+    std::string name_;
+    std::vector<int> fds_;
+    std::filesystem::path firstTooLong_;
+};
+
 TEST(PackContentScanner, UnreadableFolderIsNamed) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-    TempDir dir;
-    dir.Write("UI/Locked/a.txt", "");
-    std::filesystem::permissions(dir.Path() / "UI/Locked", std::filesystem::perms::none);
-    auto s = Scan(dir);
-    std::filesystem::permissions(dir.Path() / "UI/Locked", std::filesystem::perms::owner_all);
-    EXPECT_NE(s.error.find("UI/Locked"), std::string::npos) << s.error;
+    {
+        TempDir dir;
+        dir.Write("UI/a.txt", "");
+        TooLongFolders deep(dir.Path() / "UI");
+        auto s = Scan(dir);
+        EXPECT_EQ(s.error, "Cannot read content folder '" + deep.FirstTooLong().string() + "': File name too long");
+    }
+    if (geteuid() != 0) { // root reads a folder without permissions all the same
+        TempDir dir;
+        dir.Write("UI/Locked/a.txt", "");
+        std::filesystem::permissions(dir.Path() / "UI/Locked", std::filesystem::perms::none);
+        auto s = Scan(dir);
+        std::filesystem::permissions(dir.Path() / "UI/Locked", std::filesystem::perms::owner_all);
+        EXPECT_NE(s.error.find("UI/Locked"), std::string::npos) << s.error;
+    }
 }
 
 TEST(PackContentScanner, LinksToFoldersAreRefused) {
