@@ -2,7 +2,9 @@
 
 #include "app/Application.h"
 #include "app/ConfigLoader.h"
+#include "app/NumberFlags.h"
 #include "backends/PngJpegImageCodec.h"
+#include "base/Quoted.h"
 #include "core/CoreComponents.h"
 #include "tools/PackCommand.h"
 
@@ -52,6 +54,22 @@ int RunClient(const RunOptions& options) {
     return app.Run();
 }
 
+std::vector<CLI::App*> Commands(CLI::App& cli) {
+    return cli.get_subcommands([](CLI::App*) { return true; });
+}
+
+bool IsCommand(CLI::App& cli, const std::string& name) {
+    for (CLI::App* sub : Commands(cli))
+        if (sub->check_name(name)) return true;
+    return false;
+}
+
+std::string CommandNames(CLI::App& cli) {
+    std::string names;
+    for (CLI::App* sub : Commands(cli)) names += (names.empty() ? "" : ", ") + sub->get_name();
+    return names;
+}
+
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -68,13 +86,10 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--data-dir", run.dataDir,
                        "Writable data directory (downloads, crash reports); default: "
                        "$XDG_DATA_HOME/lumbera/<package name>");
-    runCmd->add_option("--frames", run.frames, "Quit after N frames through the normal quit sequence")
-        ->check(CLI::PositiveNumber);
-    runCmd
-        ->add_option("--fixed-dt", run.fixedDt,
-                     "Run the manual clock: every frame advances exactly SECONDS, with no sleeping")
-        ->check(CLI::PositiveNumber);
-    runCmd->add_option("--seed", run.seed, "Seed of the engine's random generator");
+    AddWholeNumberFlag(*runCmd, "--frames", run.frames, 1, "Quit after N frames through the normal quit sequence");
+    AddPositiveNumberFlag(*runCmd, "--fixed-dt", run.fixedDt,
+                          "Run the manual clock: every frame advances exactly SECONDS, with no sleeping");
+    AddWholeNumberFlag(*runCmd, "--seed", run.seed, "Seed of the engine's random generator");
     runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");
     runCmd->add_option("--host-rules", run.hostRules,
                        "Answers of the desktop host activity (JSON) instead of the config's hostRules");
@@ -83,6 +98,13 @@ int RunCommandLine(int argc, char** argv) {
     PackOptions pack;
     CLI::App* packCmd = AddPackSubcommand(cli, pack);
 
+    // CLI11 takes an unknown command for a stray argument and only asks for a command.
+    if (argc < 2 || (argv[1][0] != '-' && !IsCommand(cli, argv[1]))) {
+        std::fprintf(stderr, "lumbera: %s; commands: %s\n",
+                     argc < 2 ? "no command given" : ("unknown command " + Quoted(argv[1])).c_str(),
+                     CommandNames(cli).c_str());
+        return kUsageError;
+    }
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,0 +1,80 @@
+#include "app/NumberFlags.h"
+
+#include "base/Quoted.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace lumbera {
+
+namespace {
+
+// The value, or why the text is not one.
+template <class T> struct Reading {
+    std::optional<T> value;
+    std::string why;
+};
+
+bool IsWholeNumberText(const std::string& text) {
+    size_t digits = text.starts_with('-') ? 1 : 0;
+    if (digits == text.size()) return false;
+    for (size_t i = digits; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+template <class T> Reading<T> ReadWholeNumber(const std::string& text, T least) {
+    if (!IsWholeNumberText(text)) return {std::nullopt, Quoted(text) + " is not a whole number"};
+    const std::string tooSmall = Quoted(text) + " must be at least " + std::to_string(least);
+    if (text.starts_with('-') && least >= 0) return {std::nullopt, tooSmall};
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        return {std::nullopt,
+                Quoted(text) + " is too large (at most " + std::to_string(std::numeric_limits<T>::max()) + ")"};
+    if (ec != std::errc() || end != text.data() + text.size())
+        return {std::nullopt, Quoted(text) + " is not a whole number"};
+    if (value < least) return {std::nullopt, tooSmall};
+    return {value, {}};
+}
+
+Reading<double> ReadPositiveNumber(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size())
+        return {std::nullopt, Quoted(text) + " is not a number"};
+    if (ec != std::errc() || !std::isfinite(value) || value <= 0)
+        return {std::nullopt, Quoted(text) + " must be a finite number above 0"};
+    return {value, {}};
+}
+
+// One reading serves both the check (whose message CLI11 reports) and the stored value.
+template <class T, class Read>
+CLI::Option* AddReadFlag(CLI::App& app, const std::string& name, std::optional<T>& out, Read read,
+                         const std::string& help, const char* typeName) {
+    CLI::Option* option = app.add_option_function<std::string>(
+        name, [&out, read](const std::string& text) { out = read(text).value; }, help);
+    return option->check(CLI::Validator([read](std::string& text) { return read(text).why; }, ""))->type_name(typeName);
+}
+
+} // namespace
+
+CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::optional<int64_t>& out, int64_t least,
+                                const std::string& help) {
+    return AddReadFlag(
+        app, name, out, [least](const std::string& t) { return ReadWholeNumber<int64_t>(t, least); }, help, "INT");
+}
+
+CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::optional<uint64_t>& out,
+                                const std::string& help) {
+    return AddReadFlag(
+        app, name, out, [](const std::string& t) { return ReadWholeNumber<uint64_t>(t, 0); }, help, "UINT");
+}
+
+CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::optional<double>& out,
+                                   const std::string& help) {
+    return AddReadFlag(app, name, out, ReadPositiveNumber, help, "SECONDS");
+}
+
+} // namespace lumbera

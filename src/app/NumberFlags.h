@@ -1,0 +1,21 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lumbera {
+
+// Numeric flags read in plain decimal ("010" is ten, "0x10" is refused), with errors that quote the text and
+// say what is wrong with it; CLI11 puts the flag in front: "--frames: 'abc' is not a whole number".
+CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::optional<int64_t>& out, int64_t least,
+                                const std::string& help);
+CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::optional<uint64_t>& out,
+                                const std::string& help);
+// A finite number above 0.
+CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::optional<double>& out,
+                                   const std::string& help);
+
+} // namespace lumbera

@@ -1,0 +1,56 @@
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumbera::test;
+
+namespace {
+
+std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// Usage errors name what was wrong and end with status 2 before anything runs.
+TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {
+    TempDir package;
+    package.Write("Resources/Lua/Main.lua", "function Main() print('ran') end");
+    const std::string dir = package.Path().string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"run", dir, "--frames", "abc"}, "--frames: 'abc' is not a whole number"},
+        {{"run", dir, "--frames", "1.5"}, "--frames: '1.5' is not a whole number"},
+        {{"run", dir, "--frames", "0x10"}, "--frames: '0x10' is not a whole number"},
+        {{"run", dir, "--frames", "0"}, "--frames: '0' must be at least 1"},
+        {{"run", dir, "--frames", "99999999999999999999"},
+         "--frames: '99999999999999999999' is too large (at most 9223372036854775807)"},
+        {{"run", dir, "--fixed-dt", "x"}, "--fixed-dt: 'x' is not a number"},
+        {{"run", dir, "--fixed-dt", "-0.5"}, "--fixed-dt: '-0.5' must be a finite number above 0"},
+        {{"run", dir, "--fixed-dt", "inf"}, "--fixed-dt: 'inf' must be a finite number above 0"},
+        {{"run", dir, "--seed", "-1"}, "--seed: '-1' must be at least 0"},
+        {{"foo"}, "lumbera: unknown command 'foo'; commands: run, pack"},
+        {{}, "lumbera: no command given; commands: run, pack"},
+    };
+    for (const Case& c : cases) {
+        auto r = RunProcess(LumberaExe().string(), c.args);
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(FirstLine(r.err), c.line) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CommandLine, NumbersAreReadInDecimal) {
+    TempDir package, data;
+    package.Write("Resources/Lua/Main.lua",
+                  "function Main() end\nfunction LateUpdate() print(Time.frameCount, Time.deltaTime) end\n");
+    auto r =
+        RunProcess(LumberaExe().string(), {"run", package.Path().string(), "--data-dir", data.Path().string(),
+                                           "--frames", "010", "--fixed-dt", "25e-3", "--seed", "18446744073709551615"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("10\t0.025\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("11\t"), std::string::npos) << r.out;
+}
+
+} // namespace
