@@ -112,7 +112,6 @@ void GameMgr::OnApplicationFocus(bool focus) { LuaUtil::CallLuaFunction(m_GameLu
 void GameMgr::OnApplicationQuit() {
     // The scripts go first, so nothing they hold outlives the shell's services.
     if (auto* host = GetEngine().ComponentSingletonSlot<script::ScriptHost>().Get()) host->CloseState();
-    // Next, once the socket manager exists: it closes every connection here, after the scripts are gone.
 }
 
 bool GameMgr::OnMessage(std::string_view method, const std::string& text) {

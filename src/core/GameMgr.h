@@ -53,7 +53,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    // The per-frame hook (Update) pumps the socket manager once it exists; the root has nothing else per frame.
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;
     bool OnMessage(std::string_view method, const std::string& text) override;

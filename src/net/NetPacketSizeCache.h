@@ -7,7 +7,7 @@ namespace lumbera {
 
 struct PacketClass;
 
-// Byte sizes of record classes, computed once per class. One per engine (Engine::Singleton).
+// Byte sizes of record classes, computed once per class; the caller keeps the cache and passes it in.
 class NetPacketSizeCache {
 public:
     const int32_t* Find(const PacketClass& cls) const {

@@ -43,8 +43,9 @@ public:
     // argument kinds and `resultKind`, as the Java bridge does.
     virtual HostCallResult Call(std::string_view method, std::span<const HostValue> args, HostValueKind resultKind) = 0;
 
-    // Where the host's messages go. The sink may be called from any thread, so it should only post the
-    // message onto the main-thread queue. Never called from inside Call.
+    // Where the host's messages go. The sink may be called from any thread, and from inside Call (the desktop
+    // host sends a call's messages before the call returns), so it should only post the message onto the
+    // main-thread queue.
     virtual void SetMessageSink(HostMessageSink sink) = 0;
 };
 

@@ -2,7 +2,7 @@
 
 namespace lumbera {
 
-// The HTTP client the shell's transfers go through. The transfer manager adds its requests here.
+// The HTTP client of the shell; for now it holds the process-wide switches the shell sets.
 class IHttpClient {
 public:
     virtual ~IHttpClient() = default;
