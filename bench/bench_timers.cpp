@@ -1,7 +1,9 @@
 // Cost of the frame timer service: one per-frame pass over 2000 live timers, and adding timers, with the heap
-// allocations each makes in steady state (expected: none).
+// allocations each makes in steady state (expected: none for the shell's actions; one per add for a capture
+// wider than std::function keeps inside itself).
 #include "core/GameTimerTask.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Ref.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 namespace {
 // Counts every global allocation made by this executable; the replaced operators below feed it.
@@ -50,18 +53,40 @@ using lumbera::GameTimerTask;
 
 constexpr int kLiveTimers = 2000;
 
+// The component a timer calls back, counting its calls.
+class Hits : public lumbera::Component {
+    LUMBERA_TYPE(Hits, Component)
+public:
+    explicit Hits(lumbera::SceneObject& owner) : Component(owner) {}
+    int64_t count = 0;
+};
+
 // An engine with the timer component started and a 16 ms frame behind it.
 struct Rig {
     Rig() {
-        timers = engine.CreateObject("GameMgr")->AddComponent<GameTimerTask>();
+        lumbera::SceneObject* root = engine.CreateObject("GameMgr");
+        timers = root->AddComponent<GameTimerTask>();
+        hits = root->AddComponent<Hits>();
         engine.Step(0.016);
     }
     Engine engine;
     GameTimerTask* timers = nullptr;
+    Hits* hits = nullptr;
 };
 
-// A typical capture: a target, a counter and a few values, well inside the inline storage.
-struct Effect {
+// What the shell's timers capture: a Ref to the component they call back (the hit flash's fade-back), which
+// std::function keeps inside itself.
+struct CallBack {
+    lumbera::Ref<Hits> target;
+    bool operator()() const {
+        if (Hits* h = target.Get()) ++h->count;
+        return true;
+    }
+};
+static_assert(sizeof(CallBack) <= 16 && std::is_trivially_copyable_v<CallBack>);
+
+// A wider capture than std::function keeps inside itself: a target, a counter and a few values.
+struct WideEffect {
     int64_t* hits;
     float from, to;
     int64_t id;
@@ -79,14 +104,13 @@ void SetAllocationsPer(benchmark::State& state, size_t allocations) {
 // One pass over kLiveTimers timers; range(0) is their interval in ms (0: every timer calls every frame).
 void BM_FramePass(benchmark::State& state) {
     Rig rig;
-    int64_t hits = 0;
-    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 0, state.range(0), 0);
+    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(CallBack{rig.hits}, 0, state.range(0), 0);
     rig.timers->Update(); // settle
     size_t before = g_allocations.load();
     for (auto _ : state) rig.timers->Update();
     SetAllocationsPer(state, g_allocations.load() - before);
     state.SetItemsProcessed(state.iterations() * kLiveTimers);
-    benchmark::DoNotOptimize(hits);
+    benchmark::DoNotOptimize(rig.hits->count);
 }
 BENCHMARK(BM_FramePass)->Arg(0)->Arg(1000);
 
@@ -94,10 +118,9 @@ BENCHMARK(BM_FramePass)->Arg(0)->Arg(1000);
 // taken and returned every time.
 void BM_AddOneShot(benchmark::State& state) {
     Rig rig;
-    int64_t hits = 0;
-    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 1000000, 0, 0);
-    auto once = [&hits] {
-        ++hits;
+    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(CallBack{rig.hits}, 1000000, 0, 0);
+    auto once = [&rig] {
+        ++rig.hits->count;
         return false;
     };
     rig.timers->AddIntsTimer(once, 0, 0, 0); // makes the one pooled record
@@ -107,18 +130,27 @@ void BM_AddOneShot(benchmark::State& state) {
 }
 BENCHMARK(BM_AddOneShot);
 
-// Adds a delayed timer and removes it again, next to kLiveTimers live ones.
-void BM_AddAndRemove(benchmark::State& state) {
+// Adds a delayed timer and removes it again, next to kLiveTimers live ones; the action is made by make().
+template <class Make> void AddAndRemove(benchmark::State& state, Make make) {
     Rig rig;
-    int64_t hits = 0;
-    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 1000000, 0, 0);
+    for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(CallBack{rig.hits}, 1000000, 0, 0);
     // Settle: the first adds past the reserved room grow the table once.
-    for (int i = 0; i < 16; ++i) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(Effect{&hits, 0, 1, i}, 500, 0, 0));
+    for (int i = 0; i < 16; ++i) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(make(rig), 500, 0, 0));
     size_t before = g_allocations.load();
-    for (auto _ : state) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(Effect{&hits, 0, 1, 0}, 500, 0, 0));
+    for (auto _ : state) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(make(rig), 500, 0, 0));
     SetAllocationsPer(state, g_allocations.load() - before);
 }
+
+void BM_AddAndRemove(benchmark::State& state) {
+    AddAndRemove(state, [](Rig& rig) { return CallBack{rig.hits}; });
+}
 BENCHMARK(BM_AddAndRemove);
+
+// The price of a capture too wide for std::function's own room: one allocation per add.
+void BM_AddAndRemoveWideCapture(benchmark::State& state) {
+    AddAndRemove(state, [](Rig& rig) { return WideEffect{&rig.hits->count, 0, 1, 0}; });
+}
+BENCHMARK(BM_AddAndRemoveWideCapture);
 
 } // namespace
 

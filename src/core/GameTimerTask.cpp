@@ -182,7 +182,7 @@ void GameTimerTask::End(Entry& entry) {
 }
 
 void GameTimerTask::Release(Timer& timer) {
-    timer.action.Reset();
+    timer.action = nullptr;
     pool_.push_back(&timer);
 }
 

@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace lumbera {
@@ -23,101 +20,10 @@ class Engine;
 class GameTimerTask : public Component {
     LUMBERA_TYPE(GameTimerTask, Component)
 public:
-    // A move-only callable returning bool. Callables of up to kInlineSize bytes (a lambda with a few captures,
-    // a script function reference) live inside the object, so adding a timer does not allocate; bigger ones
-    // are boxed on the heap. Default-constructed, from nullptr, from a null function pointer or from an empty
-    // std::function it is empty ("absent").
-    class Action {
-    public:
-        static constexpr size_t kInlineSize = 48;
-
-        Action() noexcept = default;
-        Action(std::nullptr_t) noexcept {} // NOLINT: implicit, like a function pointer
-        template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Action> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
-                 std::is_invocable_r_v<bool, std::decay_t<F>&>)
-            Action(F&& f) { // NOLINT: implicit so callers pass lambdas directly
-            using D = std::decay_t<F>;
-            if (IsNull(f)) return;
-            if constexpr (kFitsInline<D>) {
-                Emplace<D>(std::forward<F>(f));
-            } else {
-                Emplace<Boxed<D>>(Boxed<D>{std::make_unique<D>(std::forward<F>(f))});
-            }
-        }
-        Action(Action&& other) noexcept { TakeFrom(other); }
-        Action& operator=(Action&& other) noexcept {
-            if (this != &other) {
-                Reset();
-                TakeFrom(other);
-            }
-            return *this;
-        }
-        Action(const Action&) = delete;
-        Action& operator=(const Action&) = delete;
-        ~Action() { Reset(); }
-
-        explicit operator bool() const noexcept { return ops_ != nullptr; }
-        // Precondition: not empty.
-        bool operator()() { return ops_->invoke(storage_); }
-        // Drops the callable and whatever it captured.
-        void Reset() noexcept {
-            if (!ops_) return;
-            const Ops* ops = ops_;
-            ops_ = nullptr;
-            ops->destroy(storage_);
-        }
-
-    private:
-        struct Ops {
-            bool (*invoke)(void*);
-            void (*move)(void* from, void* to) noexcept; // move-constructs at to, destroys from
-            void (*destroy)(void*) noexcept;
-        };
-        template <class D> struct Boxed {
-            std::unique_ptr<D> fn;
-            bool operator()() { return (*fn)(); }
-        };
-        template <class D>
-        static constexpr bool
-            kFitsInline = sizeof(D) <= kInlineSize &&
-                          alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
-        template <class T> static T* As(void* p) noexcept { return std::launder(static_cast<T*>(p)); }
-        template <class T>
-        static constexpr Ops kOps{
-            [](void* p) -> bool { return (*As<T>(p))(); },
-            [](void* from, void* to) noexcept {
-                std::construct_at(static_cast<T*>(to), std::move(*As<T>(from)));
-                std::destroy_at(As<T>(from));
-            },
-            [](void* p) noexcept { std::destroy_at(As<T>(p)); },
-        };
-
-        template <class D> static bool IsNull(const D& f) {
-            if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D>)
-                return f == nullptr;
-            else if constexpr (IsStdFunction<D>::value)
-                return !f;
-            else
-                return false;
-        }
-        template <class D> struct IsStdFunction : std::false_type {};
-        template <class R, class... A> struct IsStdFunction<std::function<R(A...)>> : std::true_type {};
-
-        template <class T, class F> void Emplace(F&& f) {
-            std::construct_at(static_cast<T*>(static_cast<void*>(storage_)), std::forward<F>(f));
-            ops_ = &kOps<T>;
-        }
-        void TakeFrom(Action& other) noexcept {
-            if (!other.ops_) return;
-            other.ops_->move(other.storage_, storage_);
-            ops_ = other.ops_;
-            other.ops_ = nullptr;
-        }
-
-        alignas(std::max_align_t) unsigned char storage_[kInlineSize];
-        const Ops* ops_ = nullptr;
-    };
+    // What a timer calls; false ends the timer. A callable of up to 16 trivially copyable bytes (a pointer, a
+    // Ref to the component to call back) is kept inside the function, so adding such a timer allocates nothing;
+    // a bigger capture costs one allocation per add.
+    using Action = std::function<bool()>;
 
     // One registered timer. Times are milliseconds of game time.
     struct Timer {
@@ -190,8 +96,6 @@ private:
     int32_t count_ = 0; // last id handed out
     bool passing_ = false;
 };
-
-static_assert(sizeof(GameTimerTask::Action) <= 64, "an action should stay within one cache line");
 
 // Registers GameTimerTask and Delay by name, so templates and Instantiate can make them.
 void RegisterTimerComponents(ComponentRegistry& registry);

@@ -366,35 +366,4 @@ TEST_F(GameTimerTaskTest, TimersEndWithTheComponentAndANewInstanceTakesOver) {
     EXPECT_EQ(next->TimerCount(), 0u);
 }
 
-TEST_F(GameTimerTaskTest, ActionsOfAnySizeAndMoveOnlyCapturesWork) {
-    Warm(0.016);
-    auto owned = std::make_unique<int>(7);
-    int seen = 0;
-    timers->AddIntsTimer(
-        [p = std::move(owned), &seen] {
-            seen = *p;
-            return false;
-        },
-        0, 0, 0);
-    EXPECT_EQ(seen, 7);
-
-    // Too big for the inline storage: boxed, same behaviour.
-    struct Big {
-        int values[32] = {};
-    };
-    Big big;
-    big.values[31] = 42;
-    static_assert(sizeof(Big) > GameTimerTask::Action::kInlineSize);
-    int sum = 0;
-    int32_t id = timers->AddIntsTimer(
-        [big, &sum] {
-            sum += big.values[31];
-            return true;
-        },
-        0, 0, 0);
-    engine.Step(0.016);
-    EXPECT_EQ(sum, 84);
-    timers->RemoveTimer(id);
-}
-
 } // namespace
