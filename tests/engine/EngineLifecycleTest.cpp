@@ -283,6 +283,29 @@ TEST(EngineSetParent, RefusesAParentThatIsGoingAwayOrAnObjectThatIsGone) {
     }
 }
 
+// Code that kept a raw pointer to a parent destroyed earlier in the frame must not put a copy into the tree
+// that is about to be freed.
+TEST(EngineInstantiate, UnderAParentDestroyedThisFrameIsRefused) {
+    Events events;
+    Engine engine;
+    LogCapture capture(engine.GetLog());
+    engine.ComponentTypes().Register<Probe>();
+    SceneObject* original = engine.CreateObject("Original");
+    original->AddComponent<Probe>(&events, "o");
+    SceneObject* old = engine.CreateObject("Old");
+    SceneObject* copy = original;
+    engine.CreateObject("Driver")->AddComponent<Action>([&] {
+        engine.DestroyImmediate(old);
+        copy = engine.Instantiate(*original, old);
+    });
+    engine.Step(0.001);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Failed to instantiate 'Original': the parent 'Old' is destroyed"));
+    events.clear();
+    engine.Step(0.001);
+    EXPECT_EQ(events, (Events{"o:Update", "o:LateUpdate"}));
+}
+
 TEST_F(EngineLifecycle, ExceptionInHookEndsOnlyThatHookAndIsReported) {
     struct Thrower : Component {
         LUMBERA_TYPE(Thrower, Component)

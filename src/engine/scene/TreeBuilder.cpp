@@ -40,6 +40,12 @@ Component* TreeBuilder::AddComponent(SceneObject& object, const ComponentType& t
 
 SceneObject* TreeBuilder::Finish(SceneObject* sceneParent) {
     if (!root_) return nullptr;
+    // Its tree is freed at the end of the frame, while the engine would still step the copy's components.
+    if (sceneParent && sceneParent->IsDestroyed()) {
+        engine_.GetLog().Error("Failed to instantiate '" + root_->Name() + "': the parent '" + sceneParent->Name() +
+                               "' is destroyed");
+        return nullptr;
+    }
     SceneObject* root = root_.get();
     root->parent_ = sceneParent;
     (sceneParent ? sceneParent->children_ : engine_.roots_).push_back(std::move(root_));

@@ -30,7 +30,8 @@ public:
     Component* AddComponent(SceneObject& object, const ComponentType& type);
     SceneObject* Root() const { return root_.get(); }
 
-    // Into the scene under sceneParent (null: a root object); returns the root.
+    // Into the scene under sceneParent (null: a root object); returns the root. Null and a log line, with the
+    // scene untouched, when sceneParent is destroyed.
     SceneObject* Finish(SceneObject* sceneParent);
 
 private:
