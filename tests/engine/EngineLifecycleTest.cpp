@@ -306,6 +306,24 @@ TEST(EngineInstantiate, UnderAParentDestroyedThisFrameIsRefused) {
     EXPECT_EQ(events, (Events{"o:Update", "o:LateUpdate"}));
 }
 
+TEST(EngineCreateObject, UnderAParentDestroyedThisFrameIsRefused) {
+    Events events;
+    Engine engine;
+    LogCapture capture(engine.GetLog());
+    SceneObject* old = engine.CreateObject("Old");
+    SceneObject* made = old;
+    engine.CreateObject("Driver")->AddComponent<Action>([&] {
+        engine.DestroyImmediate(old);
+        made = engine.CreateObject("Child", old);
+        if (made) made->AddComponent<Probe>(&events, "c");
+    });
+    engine.Step(0.001);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Failed to create 'Child': the parent 'Old' is destroyed"));
+    engine.Step(0.001);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(EngineLifecycle, ExceptionInHookEndsOnlyThatHookAndIsReported) {
     struct Thrower : Component {
         LUMBERA_TYPE(Thrower, Component)

@@ -87,6 +87,12 @@ void Engine::DeliverQueuedEvents() {
 }
 
 SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+    // A destroyed parent's tree is freed at the end of the frame, while the engine would still step the new
+    // object's components.
+    if (parent && parent->IsDestroyed()) {
+        log_.Error("Failed to create '" + name + "': the parent '" + parent->Name() + "' is destroyed");
+        return nullptr;
+    }
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject* raw = object.get();
     raw->parent_ = parent;

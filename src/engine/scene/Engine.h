@@ -73,6 +73,7 @@ public:
     void RunInBackground(std::function<void()> work, MainThreadQueue::Event then, const char* name);
 
     // Scene.
+    // Null (and a log line) under a parent that is already destroyed.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
     // By "/"-separated path from a root object (a leading "/" is allowed); null when absent.
