@@ -1,7 +1,9 @@
 // Opening a bundle of 1,000 small assets and loading all of them, against reading the same files from a plain
-// folder. The bundle is made with BundleWriter in a temporary folder at start; both sides read from a warm file
-// cache. A summary at the end prints the ratio.
+// folder. The bundle is made with BundleWriter in a temporary folder at start and both sides are read once
+// before timing, so both read from a warm file cache; each side ends with all 1,000 assets' bytes in memory.
+// A summary at the end prints the ratios.
 #include "engine/assets/TextAsset.h"
+#include "engine/bundle/BundleFile.h"
 #include "engine/bundle/ResourceBundle.h"
 #include "engine/scene/Engine.h"
 #include "tools/BundleWriter.h"
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace lumbera {
 namespace {
@@ -36,11 +39,17 @@ public:
             text += " } }\n";
             std::ofstream(Folder() / (name + ".lua"), std::ios::binary) << text;
             bytes_ += text.size();
+            files_.push_back(name + ".lua");
             writer.AddFileAsset(name, AssetKind::Text, name + ".lua", std::move(text));
         }
         std::string error;
         ok_ = writer.Write(BundlePath(), error);
         if (!ok_) std::fprintf(stderr, "bench_bundles: cannot write the bundle: %s\n", error.c_str());
+        // Warm the file cache for both sides.
+        std::vector<std::string> texts;
+        if (!ReadFolder(texts)) ok_ = false;
+        std::ifstream whole(BundlePath(), std::ios::binary);
+        std::string bundle((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
     }
     ~Fixture() {
         std::error_code ec;
@@ -53,9 +62,28 @@ public:
     fs::path BundlePath() const { return root_ / "bundle"; }
     bool Ok() const { return ok_; }
     size_t Bytes() const { return bytes_; }
+    // The asset files by name, as the bundle index lists them.
+    const std::vector<std::string>& Files() const { return files_; }
+
+    // Every file of the folder into texts, one plain open and read each.
+    bool ReadFolder(std::vector<std::string>& texts) const {
+        texts.clear();
+        texts.reserve(files_.size());
+        const fs::path folder = Folder();
+        for (const std::string& file : files_) {
+            std::ifstream in(folder / file, std::ios::binary | std::ios::ate);
+            if (!in) return false;
+            std::string text(size_t(in.tellg()), '\0');
+            in.seekg(0);
+            if (!in.read(text.data(), std::streamsize(text.size()))) return false;
+            texts.push_back(std::move(text));
+        }
+        return true;
+    }
 
 private:
     fs::path root_;
+    std::vector<std::string> files_;
     bool ok_ = false;
     size_t bytes_ = 0;
 };
@@ -89,16 +117,30 @@ void BundleOpenOnly(benchmark::State& state, const Fixture& fixture) {
     }
 }
 
-void FolderReadAll(benchmark::State& state, const Fixture& fixture) {
+// The archive alone: the directory, the index and every entry's bytes, without making engine assets.
+void ArchiveReadAll(benchmark::State& state, const Fixture& fixture) {
+    if (!fixture.Ok()) return state.SkipWithError("no bundle");
+    const std::string path = fixture.BundlePath().string();
+    std::vector<std::string> texts;
     for (auto _ : state) {
-        size_t count = 0;
-        for (const auto& entry : fs::directory_iterator(fixture.Folder())) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            benchmark::DoNotOptimize(text.data());
-            ++count;
-        }
-        if (count != size_t(kAssets)) return state.SkipWithError("files missing");
+        BundleFile file = BundleFile::Read(path);
+        if (!file.archive) return state.SkipWithError("bundle did not open");
+        texts.assign(fixture.Files().size(), {});
+        std::string error;
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (!file.archive->Read(fixture.Files()[i], texts[i], error)) return state.SkipWithError("entry missing");
+        benchmark::DoNotOptimize(texts.back().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kAssets);
+    state.SetBytesProcessed(int64_t(state.iterations() * fixture.Bytes()));
+}
+
+void FolderReadAll(benchmark::State& state, const Fixture& fixture) {
+    if (!fixture.Ok()) return state.SkipWithError("no files");
+    std::vector<std::string> texts;
+    for (auto _ : state) {
+        if (!fixture.ReadFolder(texts)) return state.SkipWithError("files missing");
+        benchmark::DoNotOptimize(texts.back().data());
     }
     state.SetItemsProcessed(state.iterations() * kAssets);
     state.SetBytesProcessed(int64_t(state.iterations() * fixture.Bytes()));
@@ -118,10 +160,12 @@ public:
     }
 
     void PrintSummary() const {
-        auto bundle = best_.find("BM_BundleOpenAndLoadAll"), folder = best_.find("BM_FolderReadAll");
-        if (bundle == best_.end() || folder == best_.end()) return;
-        std::printf("\n%d small assets: bundle open + load all %.0f us, plain folder read %.0f us, ratio %.2f\n",
-                    kAssets, bundle->second, folder->second, bundle->second / folder->second);
+        auto folder = best_.find("BM_FolderReadAll");
+        if (folder == best_.end()) return;
+        std::printf("\n%d small assets, plain folder read %.0f us (ratios against it):\n", kAssets, folder->second);
+        for (const char* name : {"BM_BundleOpenAndLoadAll", "BM_ArchiveReadAll", "BM_BundleOpenOnly"})
+            if (auto it = best_.find(name); it != best_.end())
+                std::printf("  %-24s %6.0f us  ratio %.2f\n", name + 3, it->second, it->second / folder->second);
     }
 
 private:
@@ -143,6 +187,7 @@ int main(int argc, char** argv) {
     };
     add("BM_BundleOpenAndLoadAll", BundleOpenAndLoadAll);
     add("BM_BundleOpenOnly", BundleOpenOnly);
+    add("BM_ArchiveReadAll", ArchiveReadAll);
     add("BM_FolderReadAll", FolderReadAll);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

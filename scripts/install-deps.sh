@@ -13,7 +13,7 @@ PACKAGES=(
   libluajit2-5.1-dev lua-cjson lua-cjson-dev lua-lpeg lua-lpeg-dev lua-socket lua-socket-dev
   libprotobuf-dev protobuf-compiler
   # networking, content, maths, files
-  libboost1.74-dev libssl-dev libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool
+  libboost1.74-dev libssl-dev libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libglm-dev nlohmann-json3-dev libpng-dev libturbojpeg0-dev libqrencode-dev libtweeny-dev
   libsdl2-dev libsdl2-mixer-dev libcli11-dev
   # tests and benchmarks

@@ -1,4 +1,5 @@
 #include "engine/BundleFixture.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/template/ObjectTemplate.h"
 #include "tools/ZipWriter.h"
@@ -23,6 +24,18 @@ protected:
         auto path = dir.Path() / "bad";
         EXPECT_TRUE(zip.Write(path, error)) << error;
         return path.string();
+    }
+
+    // The archive of Zip(files) with bytes changed: at `at` bytes past the local header (local) or the central
+    // record (central) of the file `name`, found as the first and the second place its name appears.
+    std::string Damaged(const std::map<std::string, std::string>& files, const std::string& name, bool central,
+                        size_t at, const std::string& bytes) {
+        std::string archive = ReadBytes(Zip(files));
+        size_t local = archive.find(name);
+        size_t place = central ? archive.find(name, local + 1) - 46 : local - 30;
+        EXPECT_LT(place + at + bytes.size(), archive.size());
+        archive.replace(place + at, bytes.size(), bytes);
+        return dir.Write("bad", archive).string();
     }
 };
 
@@ -79,6 +92,26 @@ TEST_F(BundleBadFileTest, BadFilesDoNotOpen) {
              return Zip({{"bundle.json", Index(R"({"name": "T", "type": "text"})")}});
          },
          "bundle.json: /assets/0/file: expected a string"},
+        {"damaged directory record",
+         [&] {
+             return Damaged({{"bundle.json", Index("")}}, "bundle.json", true, 2, "\x07");
+         },
+         "truncated or damaged zip archive"},
+        {"directory record pointing past the directory",
+         [&] {
+             return Damaged({{"bundle.json", Index("")}}, "bundle.json", true, 42, "\xF0\xFF\xFF\x7F");
+         },
+         "truncated or damaged zip archive"},
+        {"two files of one name",
+         [&] {
+             return Damaged({{"bundle.json", Index("")}, {"bundle.jsoo", "x"}}, "bundle.jsoo", true, 46 + 10, "n");
+         },
+         "truncated or damaged zip archive"},
+        {"damaged index entry",
+         [&] {
+             return Damaged({{"bundle.json", Index("")}}, "bundle.json", true, 16, "\xFF\xFF");
+         },
+         "damaged entry 'bundle.json': checksum mismatch"},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -155,6 +188,49 @@ TEST_F(BundleBadFileTest, BadAssetsFailAlone) {
         EXPECT_EQ(log.Entries()[0].text, c.line);
         EXPECT_EQ(engine.AssetCount(), assets);
         EXPECT_EQ(engine.Roots().size(), roots);
+        bundle->Close(true);
+    }
+}
+
+// Archives whose directory is sound but one entry is damaged: that asset fails alone with one line saying what
+// is wrong with the entry.
+struct EntryCase {
+    const char* label;
+    bool central; // the change is in the central record (else in the local header)
+    size_t at;
+    std::string bytes;
+    const char* why;
+};
+
+TEST_F(BundleBadFileTest, DamagedEntriesFailAlone) {
+    const std::map<std::string, std::string> files = {
+        {"bundle.json", Index(R"({"name": "Note", "type": "text", "file": "Note.txt"},
+                                 {"name": "Other", "type": "text", "file": "Other.txt"})")},
+        {"Note.txt", std::string(300, 'n')},
+        {"Other.txt", "fine"}};
+    const EntryCase cases[] = {
+        {"checksum", true, 16, "\x01\x02", "checksum mismatch"},
+        {"local name", false, 30, "M", "its local header does not match the directory"},
+        {"local signature", false, 0, "XX", "no local header"},
+        {"compressed data", false, 30 + 8, "\xFF", "invalid compressed data"},
+        {"size too small", true, 24, std::string("\x05\0\0\0", 4), "more data than its size"},
+        {"size beyond any compression", true, 24, "\xFF\xFF\xFF\x00", "its sizes are not plausible"},
+        {"encrypted", true, 8, "\x01", "it is encrypted"},
+        {"other compression", true, 10, "\x0C", "compression method 12 is not supported"},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResourceBundle* bundle =
+            ResourceBundle::Open(engine, Damaged(files, "Note.txt", c.central, c.at, c.bytes), "bad");
+        ASSERT_NE(bundle, nullptr);
+        log.Clear();
+        EXPECT_EQ(bundle->LoadAsset<TextAsset>("Note"), nullptr);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].text,
+                  std::string("Failed to load text 'Note' from bundle 'bad' (Note.txt): damaged entry 'Note.txt': ") +
+                      c.why);
+        ASSERT_NE(bundle->LoadAsset<TextAsset>("Other"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<TextAsset>("Other")->Text(), "fine");
         bundle->Close(true);
     }
 }

@@ -1,32 +1,143 @@
 #include "engine/bundle/BundleArchive.h"
 
-#include <zip.h>
+#include "base/Quoted.h"
+#include "engine/bundle/FileWindow.h"
+#include "engine/bundle/ZipDirectory.h"
+
+#include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace lumbera {
 
 namespace {
 // Far above any real asset; a damaged directory claiming more is refused instead of allocated.
-constexpr zip_uint64_t kMaxEntrySize = zip_uint64_t(1) << 30;
+constexpr uint64_t kMaxEntrySize = uint64_t(1) << 30;
+// Deflate expands at most about 1032 times; an entry claiming more is damaged, not a bomb to allocate for.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
 
-bool StartsLikeZip(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char magic[4] = {};
-    in.read(magic, 4);
-    return in.gcount() == 4 && magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+uint32_t Le(std::string_view bytes, size_t at, size_t width) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < width; ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return v;
 }
+
+// A raw-deflate stream kept for the archive's life and reset per entry, so an entry costs no allocation.
+class Inflater {
+public:
+    Inflater() = default;
+    ~Inflater() {
+        if (ready_) inflateEnd(&stream_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Inflates all of in into exactly out.size() bytes; false with why otherwise.
+    bool Run(std::string_view in, std::string& out, std::string& why) {
+        if (!ready_) {
+            stream_ = {};
+            if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
+                why = "out of memory";
+                return false;
+            }
+            ready_ = true;
+        } else {
+            inflateReset(&stream_);
+        }
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        stream_.avail_in = uInt(in.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream_.avail_out = uInt(out.size());
+        const int status = inflate(&stream_, Z_FINISH);
+        const bool full = stream_.avail_out == 0;
+        if (status == Z_STREAM_END && full) return true;
+        if (status == Z_STREAM_END)
+            why = "less data than its size";
+        else if ((status == Z_OK || status == Z_BUF_ERROR) && full)
+            why = "more data than its size";
+        else if (status == Z_OK || status == Z_BUF_ERROR)
+            why = "its compressed data ends early";
+        else if (status == Z_MEM_ERROR)
+            why = "out of memory";
+        else
+            why = "invalid compressed data";
+        return false;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
 } // namespace
 
-struct BundleArchive::Handle {
-    zip_t* zip = nullptr;
-    ~Handle() {
-        if (zip) zip_discard(zip);
+struct BundleArchive::State {
+    State(FileWindow f, ZipDirectory d) : file(std::move(f)), directory(std::move(d)) {}
+
+    FileWindow file;
+    ZipDirectory directory;
+    Inflater inflater;
+
+    // The entry's stored bytes, found through its local header.
+    bool Stored(const ZipEntry& e, std::string_view& out, std::string& why) {
+        std::string_view header;
+        if (!file.Read(e.localHeader, kLocalHeaderSize, header) || Le(header, 0, 4) != kLocalSignature) {
+            why = "no local header";
+            return false;
+        }
+        const uint32_t method = Le(header, 8, 2);
+        const uint64_t nameSize = Le(header, 26, 2), extraSize = Le(header, 28, 2);
+        const uint64_t dataAt = e.localHeader + kLocalHeaderSize + nameSize + extraSize;
+        if (method != e.method || dataAt > directory.DataEnd() || e.compressedSize > directory.DataEnd() - dataAt) {
+            why = "its local header does not match the directory";
+            return false;
+        }
+        std::string_view name;
+        if (!file.Read(e.localHeader + kLocalHeaderSize, size_t(nameSize), name) || name != e.name) {
+            why = "its local header does not match the directory";
+            return false;
+        }
+        if (!file.Read(dataAt, size_t(e.compressedSize), out)) {
+            why = "cannot read its data";
+            return false;
+        }
+        return true;
+    }
+
+    bool Read(const ZipEntry& e, std::string& out, std::string& why) {
+        if (e.Encrypted()) {
+            why = "it is encrypted";
+            return false;
+        }
+        if (e.method != kStored && e.method != kDeflated) {
+            why = "compression method " + std::to_string(e.method) + " is not supported";
+            return false;
+        }
+        if (e.size > kMaxEntrySize || (e.method == kStored && e.size != e.compressedSize) ||
+            (e.method == kDeflated && e.size > e.compressedSize * kMaxInflateRatio + 64)) {
+            why = "its sizes are not plausible";
+            return false;
+        }
+        std::string_view data;
+        if (!Stored(e, data, why)) return false;
+        if (e.method == kStored) {
+            out.assign(data);
+        } else {
+            out.resize(size_t(e.size));
+            if (!inflater.Run(data, out, why)) return false;
+        }
+        if (uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.data()), uInt(out.size()))) != e.crc) {
+            why = "checksum mismatch";
+            return false;
+        }
+        return true;
     }
 };
 
-BundleArchive::BundleArchive(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+BundleArchive::BundleArchive(std::unique_ptr<State> state) : state_(std::move(state)) {}
 BundleArchive::~BundleArchive() = default;
 
 std::unique_ptr<BundleArchive> BundleArchive::Open(const std::string& path, std::string& error) {
@@ -40,77 +151,42 @@ std::unique_ptr<BundleArchive> BundleArchive::Open(const std::string& path, std:
         error = "not a file";
         return nullptr;
     }
-    // libzip takes an empty file for an empty archive; for a bundle it is just a broken file.
-    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+    std::string why;
+    std::optional<FileWindow> file = FileWindow::Open(path, why);
+    if (!file) {
+        error = "cannot read the file: " + why;
+        return nullptr;
+    }
+    // An empty file would read as no archive at all; for a bundle it is just a broken file.
+    if (file->Size() == 0) {
         error = "empty file";
         return nullptr;
     }
-    int code = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!zip) {
-        switch (code) {
-        case ZIP_ER_NOZIP:
-            error = StartsLikeZip(path) ? "truncated or damaged zip archive" : "not a zip archive";
-            break;
-        case ZIP_ER_INCONS:
-            error = "truncated or damaged zip archive";
-            break;
-        case ZIP_ER_MEMORY:
-            error = "out of memory";
-            break;
-        default: {
-            zip_error_t e;
-            zip_error_init_with_code(&e, code);
-            error = std::string("cannot read the file: ") + zip_error_strerror(&e);
-            zip_error_fini(&e);
-        }
-        }
+    ZipDirectory::Failure failure;
+    std::optional<ZipDirectory> directory = ZipDirectory::Read(*file, failure);
+    if (!directory) {
+        error = failure == ZipDirectory::Failure::NotZip ? "not a zip archive" : "truncated or damaged zip archive";
         return nullptr;
     }
-    auto handle = std::make_unique<Handle>();
-    handle->zip = zip;
-    return std::unique_ptr<BundleArchive>(new BundleArchive(std::move(handle)));
+    return std::unique_ptr<BundleArchive>(
+        new BundleArchive(std::make_unique<State>(std::move(*file), std::move(*directory))));
 }
 
-bool BundleArchive::Has(std::string_view entry) const {
-    return zip_name_locate(handle_->zip, std::string(entry).c_str(), 0) >= 0;
-}
+bool BundleArchive::Has(std::string_view entry) const { return state_->directory.Find(entry) != nullptr; }
 
 bool BundleArchive::Read(std::string_view entry, std::string& out, std::string& error) const {
-    const std::string name(entry);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(handle_->zip, name.c_str(), 0, &st) != 0) {
-        error = "no file '" + name + "' in the archive";
+    const ZipEntry* e = state_->directory.Find(entry);
+    if (!e) {
+        error = "no file " + Quoted(entry) + " in the archive";
         return false;
     }
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntrySize) {
-        error = "entry '" + name + "' has no usable size";
+    std::string why;
+    if (!state_->Read(*e, out, why)) {
+        out.clear();
+        error = "damaged entry " + Quoted(entry) + ": " + why;
         return false;
     }
-    zip_file_t* file = zip_fopen(handle_->zip, name.c_str(), 0);
-    if (!file) {
-        error = "cannot read '" + name + "': " + zip_strerror(handle_->zip);
-        return false;
-    }
-    out.assign(size_t(st.size), '\0');
-    zip_uint64_t done = 0;
-    bool ok = true;
-    while (done < st.size) {
-        zip_int64_t n = zip_fread(file, out.data() + done, st.size - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += zip_uint64_t(n);
-    }
-    // Reading past the end makes libzip check the CRC of the whole entry.
-    char extra;
-    if (ok && zip_fread(file, &extra, 1) != 0) ok = false;
-    if (!ok) error = "damaged entry '" + name + "': " + zip_file_strerror(file);
-    zip_fclose(file);
-    if (!ok) out.clear();
-    return ok;
+    return true;
 }
 
 } // namespace lumbera

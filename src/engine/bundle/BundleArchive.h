@@ -6,8 +6,10 @@
 
 namespace lumbera {
 
-// A zip archive open for reading (libzip). Opening reads the central directory; entries are read on demand.
-// Touches nothing of the engine, so a worker thread may open one and hand it to the main thread.
+// A zip archive open for reading. Opening reads and checks the central directory once; entries are read on
+// demand through one window of the file (small entries next to each other cost one read between them) and
+// inflated with zlib, their sizes and checksums checked. Touches nothing of the engine, so a worker thread
+// may open one and hand it to the main thread; one thread at a time.
 class BundleArchive {
 public:
     ~BundleArchive();
@@ -19,13 +21,13 @@ public:
     static std::unique_ptr<BundleArchive> Open(const std::string& path, std::string& error);
 
     bool Has(std::string_view entry) const;
-    // The whole entry; false with error ("no file 'x.png' in the archive", "damaged entry 'x.png'").
+    // The whole entry; false with error ("no file 'x.png' in the archive", "damaged entry 'x.png': ...").
     bool Read(std::string_view entry, std::string& out, std::string& error) const;
 
 private:
-    struct Handle;
-    explicit BundleArchive(std::unique_ptr<Handle> handle);
-    std::unique_ptr<Handle> handle_;
+    struct State;
+    explicit BundleArchive(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };
 
 } // namespace lumbera
