@@ -1,6 +1,7 @@
 #include "content/ResourceMgr.h"
 #include "base/CaseFold.h"
 #include "base/FileRead.h"
+#include "base/Quoted.h"
 
 #include "content/BundleNames.h"
 #include "content/ResourceMgrInFlight.h"
@@ -8,7 +9,9 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
+#include "engine/bundle/AssetKind.h"
 #include "engine/bundle/BuiltinResources.h"
+#include "engine/bundle/PathNoCase.h"
 #include "engine/scene/Engine.h"
 #include "engine/template/ObjectTemplate.h"
 
@@ -38,20 +41,74 @@ ResourceMgr::~ResourceMgr() = default;
 std::string ResourceMgr::DataPath(Engine& engine) { return engine.GetServices().Get<AppPaths>().DownloadDir(); }
 
 std::string ResourceMgr::GetAssetBundlePath(std::string_view abname) const {
-    const std::string name = WithBundleExtension(abname);
-    std::string downloaded = DataPath() + name;
-    std::error_code ec;
-    if (fs::is_regular_file(downloaded, ec)) return downloaded;
-    return (fs::path(engine_->GetServices().Get<AppPaths>().PackageDataDir()) / name).string();
+    if (std::optional<std::string> found = FindBundleFile(abname)) return *found;
+    return (fs::path(engine_->GetServices().Get<AppPaths>().PackageDataDir()) / WithBundleExtension(abname)).string();
 }
 
-ResourceBundle* ResourceMgr::OpenBundleFile(const std::string& name) const {
-    return ResourceBundle::Open(*engine_, GetAssetBundlePath(name), name);
+std::optional<std::string> ResourceMgr::FindBundleFile(std::string_view abname) const {
+    const std::string name = WithBundleExtension(abname);
+    const bool relative = fs::path(name).is_relative();
+    std::error_code ec;
+    std::string downloaded = DataPath() + name;
+    if (fs::is_regular_file(downloaded, ec)) return downloaded;
+    if (relative)
+        if (auto found = FileNoCase(DataPath(), name)) return found->string();
+    const fs::path package = engine_->GetServices().Get<AppPaths>().PackageDataDir();
+    if (fs::is_regular_file(package / name, ec)) return (package / name).string();
+    if (relative)
+        if (auto found = FileNoCase(package, name)) return found->string();
+    return std::nullopt;
+}
+
+std::optional<std::string> ResourceMgr::FileToOpen(const std::string& abname) {
+    if (Unopenable(abname)) return std::nullopt;
+    std::optional<std::string> path = FindBundleFile(abname);
+    if (!path) {
+        engine_->GetLog().Warning("Bundle " + Quoted(abname) + " not found in " + Quoted(DataPath()) + " or " +
+                                  Quoted(engine_->GetServices().Get<AppPaths>().PackageDataDir()));
+        RememberUnopenable(abname);
+    }
+    return path;
+}
+
+ResourceBundle* ResourceMgr::ShareOpenFile(const std::string& abname, const std::string& path) {
+    const fs::path file = fs::path(path).lexically_normal();
+    auto same = std::find_if(m_bundlesCache.begin(), m_bundlesCache.end(), [&](const auto& entry) {
+        ResourceBundle* open = entry.second.Get();
+        return open && open->IsOpen() && fs::path(open->Path()).lexically_normal() == file;
+    });
+    if (same == m_bundlesCache.end()) return nullptr;
+    ResourceBundle* open = same->second.Get();
+    AddToBundleCache(abname, open);
+    return open;
+}
+
+ResourceBundle* ResourceMgr::OpenBundleFile(const std::string& abname, const std::string& path) {
+    ResourceBundle* bundle = ResourceBundle::Open(*engine_, path, abname);
+    if (!bundle) RememberUnopenable(abname);
+    return bundle;
+}
+
+bool ResourceMgr::Unopenable(std::string_view abname) const { return unopenable_.contains(Lower(abname)); }
+
+void ResourceMgr::RememberUnopenable(std::string_view abname) { unopenable_.try_emplace(Lower(abname), true); }
+
+void ResourceMgr::ReInit() {
+    unopenable_.clear();
+    warnedAssets_.clear();
+    fallbacks_.Clear();
+    LoadABManifest();
 }
 
 void ResourceMgr::LoadABManifest() {
+    unopenable_.erase(Lower(WithBundleExtension(BundleManifest::kBundleName))); // asked for: looked for again
+    ReadManifest();
+}
+
+void ResourceMgr::ReadManifest() {
     const std::string name = WithBundleExtension(BundleManifest::kBundleName);
-    ResourceBundle* bundle = OpenBundleFile(name);
+    std::optional<std::string> path = FileToOpen(name);
+    ResourceBundle* bundle = path ? OpenBundleFile(name, *path) : nullptr;
     if (!bundle) return;
     BundleManifest* manifest = bundle->LoadAsset<BundleManifest>(BundleManifest::kAssetName);
     if (!manifest)
@@ -70,8 +127,13 @@ void ResourceMgr::RemoveWhiteBundle(std::string_view bundleName) {
 }
 
 void ResourceMgr::UnloadBundleCache(bool unloadWhiteList) {
+    // A bundle cached under several names stays open when any of them is white-listed.
+    std::vector<ObjectId> kept;
+    if (!unloadWhiteList)
+        for (const auto& [name, bundle] : m_bundlesCache)
+            if (HasWhiteBundle(name)) kept.push_back(bundle.Id());
     for (auto it = m_bundlesCache.begin(); it != m_bundlesCache.end();) {
-        if (!unloadWhiteList && HasWhiteBundle(it->first)) {
+        if (std::find(kept.begin(), kept.end(), it->second.Id()) != kept.end()) {
             ++it;
             continue;
         }
@@ -85,7 +147,12 @@ void ResourceMgr::UnloadBundle(std::string_view abname, bool unloadAllLoadedObje
     if (it == m_bundlesCache.end()) return;
     Ref<ResourceBundle> bundle = it->second;
     m_bundlesCache.erase(it);
-    if (bundle) bundle->Close(unloadAllLoadedObjects);
+    if (bundle) CloseCached(*bundle, unloadAllLoadedObjects);
+}
+
+void ResourceMgr::CloseCached(ResourceBundle& bundle, bool destroyLoaded) {
+    std::erase_if(m_bundlesCache, [&](const auto& entry) { return entry.second.Id() == bundle.Id(); });
+    bundle.Close(destroyLoaded);
 }
 
 Asset* ResourceMgr::CacheHit(std::string_view key, const TypeInfo& type) const {
@@ -100,12 +167,26 @@ Asset* ResourceMgr::LoadFromBundle(ResourceBundle& bundle, const std::string& ke
                                    const TypeInfo& type) {
     Asset* loaded = bundle.LoadAsset(assetname, type);
     // A key already taken (another type, or an object destroyed since) keeps its entry; this one goes uncached.
-    if (loaded) m_objectCache.try_emplace(key, loaded);
+    if (loaded)
+        m_objectCache.try_emplace(key, loaded);
+    else if (bundle.IsOpen() && !bundle.ContainsOfType(assetname, type)) // a failed load has said why already
+        WarnMissingAsset(bundle, key, assetname, type);
     return loaded;
 }
 
-Asset* ResourceMgr::LoadBuiltin(std::string_view path, const TypeInfo& type) const {
-    return engine_->Singleton<BuiltinResources>().Load(path, type);
+void ResourceMgr::WarnMissingAsset(const ResourceBundle& bundle, const std::string& key, std::string_view assetname,
+                                   const TypeInfo& type) {
+    if (!warnedAssets_.try_emplace(key, true).second) return;
+    const std::string_view name = std::string_view(key).substr(0, key.size() - assetname.size() - 1);
+    if (bundle.Contains(assetname))
+        engine_->GetLog().Warning("Asset " + Quoted(assetname) + " in bundle " + Quoted(name) + " is not of type " +
+                                  std::string(TypeKindName(type)));
+    else
+        engine_->GetLog().Warning("Asset " + Quoted(assetname) + " is not in bundle " + Quoted(name));
+}
+
+Asset* ResourceMgr::LoadBuiltin(std::string_view path, const TypeInfo& type) {
+    return fallbacks_.Load(engine_->Singleton<BuiltinResources>(), path, type);
 }
 
 Asset* ResourceMgr::LoadAsset(std::string_view abname, std::string_view assetname, const TypeInfo& type) {
@@ -138,7 +219,7 @@ SceneObject* ResourceMgr::LoadGameObject(std::string_view abname, std::string_vi
 std::vector<Asset*> ResourceMgr::LoadAllAssets(std::string_view abname, const TypeInfo& type) {
     const std::string folded = Lower(abname);
     if (ResourceBundle* bundle = LoadAssetBundle(folded)) return bundle->LoadAllAssets(type);
-    return engine_->Singleton<BuiltinResources>().LoadAll(folded, type);
+    return fallbacks_.LoadAll(engine_->Singleton<BuiltinResources>(), folded, type);
 }
 
 std::vector<Sprite*> ResourceMgr::LoadAllSprites(std::string_view abname) { return LoadAllAssets<Sprite>(abname); }
@@ -179,7 +260,8 @@ void ResourceMgr::AddToBundleCache(const std::string& name, ResourceBundle* bund
 ResourceBundle* ResourceMgr::LoadAssetBundle(std::string_view abnameIn) {
     const std::string abname = WithBundleExtension(abnameIn);
     if (ResourceBundle* cached = CachedBundle(abname)) return cached;
-    if (!ABManifest) LoadABManifest();
+    if (Unopenable(abname)) return nullptr;
+    if (!ABManifest) ReadManifest();
     {
         OpeningScope opening(*this, abname);
         LoadDependencies(abname);
@@ -191,7 +273,10 @@ ResourceBundle* ResourceMgr::LoadAssetBundle(std::string_view abnameIn) {
         if (shared && !CachedBundle(abname)) AddToBundleCache(abname, shared);
         return shared;
     }
-    ResourceBundle* bundle = OpenBundleFile(abname);
+    std::optional<std::string> path = FileToOpen(abname);
+    if (!path) return nullptr;
+    if (ResourceBundle* shared = ShareOpenFile(abname, *path)) return shared;
+    ResourceBundle* bundle = OpenBundleFile(abname, *path);
     if (bundle) AddToBundleCache(abname, bundle);
     return bundle;
 }
@@ -203,7 +288,8 @@ std::optional<std::vector<std::string>> ResourceMgr::DependencyList(std::string_
                                 "': initialise the bundle manifest first (LoadABManifest)");
         return std::nullopt;
     }
-    std::vector<std::string> deps = manifest->GetAllDependencies(name);
+    const BundleManifestEntry* entry = manifest->Find(name);
+    std::vector<std::string> deps = entry ? entry->dependencies : std::vector<std::string>{};
     for (std::string& dep : deps) dep = RemapVariantName(dep);
     return deps;
 }

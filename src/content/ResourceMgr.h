@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/BuiltinFallbacks.h"
 #include "core/Singletion.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/bundle/ResourceBundle.h"
@@ -28,8 +29,14 @@ class Texture;
 //
 // Names: asset loads fold the bundle name to lower case ("UI/Login" and "ui/login" share the cache entry
 // "ui/login:Login" and the bundle opened as "ui/login"); bundle opens, unloads and the white list take names
-// exactly as given. Failures never throw: they show as an absent result (and a log line where the cause is
-// ours to tell).
+// exactly as given. A bundle's file is found without regard to case, so LoadAssetBundle("UI/Login") opens
+// ui/login and caches it as "UI/Login"; a bundle already open from that file is shared, not opened again.
+// Failures never throw: they show as an absent result (and a log line where the cause is ours to tell).
+//
+// A bundle that cannot be opened (no file: one warning; a damaged one: the open's error) is not looked for
+// again until ReInit; the built-in resources that stand in for it are looked up once, and an asset missing
+// from an open bundle is warned about once, so a load retried every frame neither floods the log nor
+// rescans folders.
 //
 // Asynchronous members return a FrameTask that does nothing until it is started; its callback runs once, on
 // the main thread, when the task reaches its end.
@@ -68,11 +75,13 @@ public:
     static std::string DataPath(Engine& engine);
     std::string DataPath() const { return DataPath(*engine_); }
     // The file for a bundle name: in the download folder when it exists there, else in the package's data
-    // folder (an absolute name is used as it is).
+    // folder (an absolute name is used as it is). In each folder the exact name comes first, then the file
+    // that matches it without case.
     std::string GetAssetBundlePath(std::string_view abname) const;
 
-    // Reads the manifest bundle again (after content was replaced); the caches stay.
-    void ReInit() { LoadABManifest(); }
+    // After content was replaced: forgets which bundles could not be opened, the built-in stand-ins and the
+    // missing-asset warnings, and reads the manifest bundle again; the caches stay.
+    void ReInit();
     // Opens the manifest bundle, keeps its manifest, closes the bundle; the manifest stays as it was when the
     // bundle cannot be opened.
     void LoadABManifest();
@@ -155,8 +164,7 @@ private:
     // Loads from an open bundle and caches it under key unless the key is taken.
     Asset* LoadFromBundle(ResourceBundle& bundle, const std::string& key, std::string_view assetname,
                           const TypeInfo& type);
-    Asset* LoadBuiltin(std::string_view path, const TypeInfo& type) const;
-    ResourceBundle* OpenBundleFile(const std::string& name) const;
+    Asset* LoadBuiltin(std::string_view path, const TypeInfo& type);
     // The dependencies to open for name, remapped; null when the manifest is absent (the error is logged).
     std::optional<std::vector<std::string>> DependencyList(std::string_view name) const;
     // A synchronous open of dep from inside the open of the bundles on the stack: the cycle it would close.
@@ -165,6 +173,26 @@ private:
     std::optional<std::string> AsyncCycle(const InFlightOpen* requester, const std::string& dep) const;
     void WarnCycle(std::string_view bundle, const std::string& dep, const std::string& cycle) const;
     void AddToBundleCache(const std::string& name, ResourceBundle* bundle);
+    // Closes a cached bundle and drops every name it is cached under.
+    void CloseCached(ResourceBundle& bundle, bool destroyLoaded);
+
+    // The file a bundle name stands for; nullopt when neither folder has it.
+    std::optional<std::string> FindBundleFile(std::string_view abname) const;
+    // The file to open for abname; nullopt when the name is remembered as one that cannot be opened, or when
+    // neither folder has it (then after one warning, and remembered).
+    std::optional<std::string> FileToOpen(const std::string& abname);
+    // A cached bundle open from that file, now cached as abname too; null when there is none.
+    ResourceBundle* ShareOpenFile(const std::string& abname, const std::string& path);
+    // Opens the file; a failure (its error logged) is remembered.
+    ResourceBundle* OpenBundleFile(const std::string& abname, const std::string& path);
+    // LoadABManifest unless the manifest bundle is remembered as one that cannot be opened.
+    void ReadManifest();
+    // Bundles that could not be opened, by folded name, until ReInit.
+    bool Unopenable(std::string_view abname) const;
+    void RememberUnopenable(std::string_view abname);
+    // Once per bundle and asset: the asset is not in the bundle, or not of that type.
+    void WarnMissingAsset(const ResourceBundle& bundle, const std::string& key, std::string_view assetname,
+                          const TypeInfo& type);
 
     // LoadAssetBundleAsync, also handing the bundle to the caller's frame through out.
     FrameTask OpenAsync(std::string abname, BundleCallback callback, Ref<ResourceBundle>* out);
@@ -178,6 +206,9 @@ private:
     NameMap<bool> m_whiteList;
     std::vector<std::string> opening_; // synchronous opens in progress, outermost first
     std::string keyScratch_;           // the key of the lookup in progress: a cache hit allocates nothing
+    NameMap<bool> unopenable_;         // folded names of bundles that could not be opened
+    NameMap<bool> warnedAssets_;       // object cache keys whose asset was missing from its open bundle
+    BuiltinFallbacks fallbacks_;
 };
 
 } // namespace lumbera

@@ -66,7 +66,8 @@ FrameTask ResourceMgr::OpenAsync(std::string abnameIn, BundleCallback callback, 
             result = cached;
             break;
         }
-        if (!ABManifest) LoadABManifest();
+        if (Unopenable(abname)) break;
+        if (!ABManifest) ReadManifest();
         if (auto it = m_bundlesRequestCache.find(abname); it != m_bundlesRequestCache.end()) {
             std::shared_ptr<InFlightOpen> earlier = it->second;
             co_await earlier;
@@ -77,9 +78,12 @@ FrameTask ResourceMgr::OpenAsync(std::string abnameIn, BundleCallback callback, 
             co_await DependenciesAsync(abname, entry.Get());
             if (ResourceBundle* cached = CachedBundle(abname)) {
                 result = cached; // a synchronous open got there while the dependencies loaded
+            } else if (std::optional<std::string> path = FileToOpen(abname); !path) {
+                // no file (warned about), or one that failed before: the result is nothing
+            } else if (ResourceBundle* shared = ShareOpenFile(abname, *path)) {
+                result = shared; // the file is open under another name
             } else {
-                std::shared_ptr<BundleOpenRequest> request =
-                    ResourceBundle::OpenAsync(*engine_, GetAssetBundlePath(abname), abname);
+                std::shared_ptr<BundleOpenRequest> request = ResourceBundle::OpenAsync(*engine_, *path, abname);
                 entry->fileOpen = request;
                 co_await request;
                 ResourceBundle* opened = request->Result();
@@ -87,6 +91,7 @@ FrameTask ResourceMgr::OpenAsync(std::string abnameIn, BundleCallback callback, 
                     result = opened;
                     AddToBundleCache(abname, opened);
                 }
+                if (!opened) RememberUnopenable(abname);
             }
             entry.Finish(result);
         }

@@ -2,11 +2,13 @@
 // unloading, text, built-in fall-backs and the manifest.
 #include "ContentFixture.h"
 
+#include "base/Quoted.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/bundle/BuiltinResources.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/tasks/TaskScheduler.h"
 #include "engine/template/ObjectTemplate.h"
 
 #include <filesystem>
@@ -48,7 +50,7 @@ TEST_F(ResourceMgrLoad, AbsoluteBundleNameIsUsedAsItIs) {
     EXPECT_NE(Mgr().LoadAssetBundle(absolute), nullptr);
 }
 
-TEST_F(ResourceMgrLoad, AssetLoadsFoldTheBundleNameBundleOpensDoNot) {
+TEST_F(ResourceMgrLoad, AssetLoadsFoldTheBundleName) {
     IconBundle(Folder::Package, "ui/icons");
     Texture* mixed = Mgr().LoadTexture("UI/Icons", "Icon");
     ASSERT_NE(mixed, nullptr);
@@ -57,17 +59,40 @@ TEST_F(ResourceMgrLoad, AssetLoadsFoldTheBundleNameBundleOpensDoNot) {
     EXPECT_NE(Mgr().CachedBundle("ui/icons"), nullptr);
     EXPECT_EQ(Mgr().CachedBundle("UI/Icons"), nullptr);
     EXPECT_EQ(Mgr().CachedBundleCount(), 1u);
-
-    // A bundle open keeps the case: on this file system that is another file, opened and cached on its own.
-    EXPECT_EQ(Mgr().LoadAssetBundle("UI/Icons"), nullptr);
-    EXPECT_EQ(Mgr().CachedBundleCount(), 1u);
-    IconBundle(Folder::Package, "UI/Icons");
-    ResourceBundle* upper = Mgr().LoadAssetBundle("UI/Icons");
-    ASSERT_NE(upper, nullptr);
-    EXPECT_EQ(Mgr().CachedBundle("UI/Icons"), upper);
-    EXPECT_NE(upper, Mgr().CachedBundle("ui/icons"));
     // Asset names are not folded.
     EXPECT_EQ(Mgr().LoadTexture("ui/icons", "icon"), nullptr);
+}
+
+// A bundle open keeps the name it was given as its cache key, finds the file without regard to case, and
+// shares a bundle already open from that file instead of opening it again.
+TEST_F(ResourceMgrLoad, BundleOpensFindTheFileWithoutCaseAndShareItsOpenBundle) {
+    Manifest(Folder::Package, {{"ui/icons", {"common"}}, {"common", {}}});
+    TextBundle(Folder::Package, "common");
+    IconBundle(Folder::Package, "ui/icons", 2);
+    IconBundle(Folder::Download, "ui/icons", 4);
+    EXPECT_EQ(Mgr().GetAssetBundlePath("UI/Icons"), BundlePath(Folder::Download, "ui/icons").string());
+
+    ResourceBundle* mixed = Mgr().LoadAssetBundle("UI/Icons");
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(mixed->Path(), BundlePath(Folder::Download, "ui/icons").string());
+    EXPECT_EQ(Mgr().CachedBundle("UI/Icons"), mixed);
+    EXPECT_NE(Mgr().CachedBundle("common"), nullptr); // its dependencies are found in the manifest all the same
+    EXPECT_EQ(Mgr().CachedBundle("ui/icons"), nullptr);
+
+    size_t assets = engine.AssetCount();
+    EXPECT_EQ(Mgr().LoadAssetBundle("ui/icons"), mixed);
+    EXPECT_EQ(Mgr().LoadTexture("Ui/ICONS", "Icon")->Width(), 4);
+    EXPECT_EQ(engine.AssetCount(), assets + 1); // the texture, and no second bundle
+    EXPECT_EQ(Mgr().CachedBundle("ui/icons"), mixed);
+
+    // Closing it under one name drops every name it is cached under; a white-listed one keeps it open.
+    Mgr().AddWhiteBundle("UI/Icons");
+    Mgr().UnloadBundleCache(false);
+    EXPECT_EQ(Mgr().CachedBundle("ui/icons"), mixed);
+    Mgr().UnloadBundle("ui/icons", false);
+    EXPECT_EQ(Mgr().CachedBundle("UI/Icons"), nullptr);
+    EXPECT_FALSE(mixed->IsOpen());
+    EXPECT_EQ(Mgr().LoadAssetBundle("UI/ICONS")->Path(), BundlePath(Folder::Download, "ui/icons").string());
 }
 
 TEST_F(ResourceMgrLoad, TextureThenSpriteOfOneNameKeepsTheTextureCached) {
@@ -82,13 +107,33 @@ TEST_F(ResourceMgrLoad, TextureThenSpriteOfOneNameKeepsTheTextureCached) {
     EXPECT_EQ(Mgr().LoadUObject("ui/icons", "Icon"), texture);
 }
 
-TEST_F(ResourceMgrLoad, MissingAssetInAnOpenBundleGivesNothingAndCachesNothing) {
+// Nothing is returned or cached, and one warning per bundle and asset names both, so a typo does not go
+// unnoticed and a load retried every frame does not flood the log.
+TEST_F(ResourceMgrLoad, MissingAssetInAnOpenBundleGivesNothingAndOneWarning) {
     IconBundle(Folder::Package, "ui/icons");
-    EXPECT_EQ(Mgr().LoadUObject("ui/icons", "Nope"), nullptr);
+    IconBundle(Folder::Package, "ui/other");
+    BundleWriter writer("ui/broken");
+    writer.AddFileAsset("Bad", AssetKind::Texture, "Bad.png", "not an image");
+    Save(Folder::Package, writer);
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(Mgr().LoadUObject("ui/icons", "Nope"), nullptr);
+        EXPECT_EQ(Mgr().LoadGameObject("UI/Icons", "Nope"), nullptr);
+        EXPECT_EQ(Mgr().LoadUObject("ui/other", "Nope"), nullptr);
+        EXPECT_EQ(Mgr().LoadGameObject("ui/icons", "Note"), nullptr); // a text is no template
+        EXPECT_EQ(Mgr().LoadTexture("ui/broken", "Bad"), nullptr);
+    }
     EXPECT_FALSE(Mgr().HasCachedObject("ui/icons:Nope"));
-    EXPECT_EQ(Mgr().LoadGameObject("ui/icons", "Nope"), nullptr);
-    EXPECT_EQ(Mgr().LoadGameObject("ui/icons", "Note"), nullptr); // a text is no template
-    EXPECT_EQ(Mgr().LoadSprite("ui/icons", "Note"), nullptr);
+    const std::vector<std::string> warnings = {"Asset 'Nope' is not in bundle 'ui/icons'",
+                                               "Asset 'Nope' is not in bundle 'ui/other'",
+                                               "Asset 'Note' in bundle 'ui/icons' is not of type template"};
+    ASSERT_EQ(log.Count(LogLevel::Warning), warnings.size());
+    for (const std::string& line : warnings) EXPECT_TRUE(log.Contains(LogLevel::Warning, line)) << line;
+    // An asset that is there but does not load says why instead, once.
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+
+    Mgr().ReInit();
+    EXPECT_EQ(Mgr().LoadUObject("ui/icons", "Nope"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), warnings.size() + 1);
 }
 
 TEST_F(ResourceMgrLoad, UnloadWithObjectsThenReloadGivesFreshObjects) {
@@ -181,6 +226,59 @@ TEST_F(ResourceMgrLoad, AllSpritesOfABundleElseOfTheBuiltInFolder) {
     EXPECT_EQ(builtin[0]->Name(), "One");
 }
 
+// A bundle that cannot be opened is not looked for again until ReInit: one warning (a damaged one: its one
+// error), one look into the built-in resources per type, and the same stand-in every time.
+TEST_F(ResourceMgrLoad, UnopenableBundlesAreRememberedUntilReInit) {
+    package.Write("Resources/ui/loading.png", Png(5, 1));
+    package.Write("StreamingAssets/ui/broken", "not a zip");
+    const BuiltinResources& builtin = engine.Singleton<BuiltinResources>();
+    const size_t scans = builtin.FolderScans();
+    Texture* standIn = Mgr().LoadTexture("UI/Loading", "AnyName");
+    ASSERT_NE(standIn, nullptr);
+    for (int frame = 0; frame < 20; ++frame) {
+        EXPECT_EQ(Mgr().LoadTexture("UI/Loading", "AnyName"), standIn);
+        EXPECT_EQ(Mgr().LoadTexture("ui/loading", "Other"), standIn);
+        EXPECT_EQ(Mgr().LoadTexture("ui/nothing", "AnyName"), nullptr);
+        EXPECT_EQ(Mgr().LoadAssetBundle("ui/loading"), nullptr);
+        EXPECT_EQ(Mgr().LoadAssetBundle("UI/Broken"), nullptr);
+        EXPECT_EQ(Mgr().LoadUObject("ui/broken", "AnyName"), nullptr);
+    }
+    EXPECT_EQ(builtin.FolderScans(), scans + 3); // loading and nothing as textures, broken as any object
+    ASSERT_EQ(log.Count(LogLevel::Warning), 2u);
+    EXPECT_EQ(log.Entries()[0].text, "Bundle 'ui/loading' not found in " + Quoted(Mgr().DataPath()) + " or " +
+                                         Quoted((package.Path() / "StreamingAssets").string()));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Bundle 'ui/nothing' not found"));
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to open bundle 'UI/Broken'"));
+    EXPECT_EQ(Mgr().CachedBundleCount(), 0u);
+
+    // Asynchronous opens and loads know it too, and end at once.
+    int calls = 0;
+    Texture* loaded = nullptr;
+    engine.Tasks().Start(Mgr().LoadAssetAsync<Texture>("ui/loading", "AnyName",
+                                                       [&](Texture* t) {
+                                                           ++calls;
+                                                           loaded = t;
+                                                       }),
+                         ObjectId{});
+    engine.Tasks().Start(Mgr().LoadAssetBundleAsync("ui/broken", [&](ResourceBundle* b) { calls += b ? 10 : 1; }),
+                         ObjectId{});
+    EXPECT_EQ(calls, 2); // at once: there is nothing to read
+    EXPECT_EQ(loaded, standIn);
+    EXPECT_EQ(log.Entries().size(), 3u);
+    EXPECT_EQ(builtin.FolderScans(), scans + 3);
+
+    // Content replaced: after ReInit they are looked for again.
+    IconBundle(Folder::Download, "ui/loading", 3);
+    Mgr().ReInit();
+    EXPECT_EQ(Mgr().LoadTexture("UI/Loading", "Icon")->Width(), 3);
+    EXPECT_EQ(Mgr().LoadTexture("ui/nothing", "AnyName"), nullptr);
+    EXPECT_EQ(Mgr().LoadAssetBundle("UI/Broken"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_EQ(builtin.FolderScans(), scans + 4);
+}
+
 TEST_F(ResourceMgrLoad, MissingBundleFallsBackToTheBuiltInResourceAtTheFoldedBundleName) {
     package.Write("Resources/ui/loading.png", Png(5, 1));
     Texture* builtin = Mgr().LoadTexture("UI/Loading", "AnyName");
@@ -222,6 +320,10 @@ TEST_F(ResourceMgrManifest, MissingManifestLogsTheInitialiseErrorAndStillOpensTh
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Cannot load the dependencies of bundle 'ui/icons': initialise the "
                                               "bundle manifest first (LoadABManifest)"));
     EXPECT_EQ(Mgr().CachedBundle("common"), nullptr);
+    // The missing manifest bundle is warned about once, not at every open.
+    EXPECT_NE(Mgr().LoadAssetBundle("common"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Bundle 'StreamingAssets' not found"));
 }
 
 TEST_F(ResourceMgrManifest, DependenciesOpenFirstAndReInitReadsTheNewManifest) {

@@ -60,6 +60,12 @@ const TypeInfo& AssetKindType(AssetKind kind) {
     return Asset::StaticType();
 }
 
+std::string_view TypeKindName(const TypeInfo& type) {
+    for (const auto& [kind, name] : kNames)
+        if (&AssetKindType(kind) == &type) return name;
+    return type.name;
+}
+
 std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
     if (fileName.empty() || fileName.front() == '.') return std::nullopt;
     const std::string lower = Lower(fileName);

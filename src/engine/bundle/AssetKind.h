@@ -16,6 +16,9 @@ std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> AssetKindFromName(std::string_view name);
 // The engine class a kind loads as (text and bytes are both TextAsset).
 const TypeInfo& AssetKindType(AssetKind kind);
+// How messages name an asset class: the name of the first kind that loads as it ("template", "text"), else
+// the class's own name.
+std::string_view TypeKindName(const TypeInfo& type);
 
 // How a content file becomes assets, by its file name (no folders): "X.template.json" → template "X",
 // "X.png|jpg|jpeg" → texture "X" (and its sprites), "X.sprites.json" → the sprite list of texture "X",

@@ -7,6 +7,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/bundle/AssetFactory.h"
 #include "engine/bundle/AssetKind.h"
+#include "engine/bundle/PathNoCase.h"
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
@@ -34,24 +35,12 @@ std::vector<std::string> Segments(std::string_view path) {
     return out;
 }
 
-// The entry of dir called name, exactly or else without case; nullopt when there is none.
-std::optional<fs::path> ChildOf(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    if (fs::exists(dir / name, ec)) return dir / name;
-    std::optional<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        std::string child = entry.path().filename().string();
-        if (EqualsNoCase(child, name) && (!found || child < found->filename().string())) found = entry.path();
-    }
-    return found;
-}
-
 // The folder a resource path's folder part names, resolved segment by segment.
 std::optional<fs::path> ResolveFolder(const fs::path& root, const std::vector<std::string>& segments, size_t count) {
     fs::path dir = root;
     std::error_code ec;
     for (size_t i = 0; i < count; ++i) {
-        auto next = ChildOf(dir, segments[i]);
+        auto next = ChildNoCase(dir, segments[i]);
         if (!next || !fs::is_directory(*next, ec)) return std::nullopt;
         dir = *next;
     }
@@ -166,6 +155,7 @@ Asset* BuiltinResources::Load(std::string_view path, const TypeInfo& type) {
     if (root_.empty()) return nullptr;
     std::vector<std::string> segments = Segments(path);
     if (segments.empty()) return nullptr;
+    ++scans_;
     auto dir = ResolveFolder(root_, segments, segments.size() - 1);
     if (!dir) return nullptr;
     std::vector<Candidate> candidates;
@@ -182,6 +172,7 @@ Asset* BuiltinResources::Load(std::string_view path, const TypeInfo& type) {
 std::vector<Asset*> BuiltinResources::LoadAll(std::string_view folder, const TypeInfo& type) {
     std::vector<Asset*> out;
     if (root_.empty()) return out;
+    ++scans_;
     std::vector<std::string> segments = Segments(folder);
     std::vector<Candidate> candidates;
     std::error_code ec;

@@ -39,6 +39,8 @@ public:
         for (Asset* a : LoadAll(folder, T::StaticType())) out.push_back(static_cast<T*>(a));
         return out;
     }
+    // How many loads have looked into the folder so far (each Load and LoadAll reads it), for tests and tools.
+    size_t FolderScans() const { return scans_; }
 
 private:
     struct Candidate;
@@ -50,6 +52,7 @@ private:
     std::filesystem::path root_;
     std::map<Key, Ref<Asset>> cache_;
     std::set<Key> failed_; // tried and failed; not tried again
+    size_t scans_ = 0;
 };
 
 } // namespace lumbera

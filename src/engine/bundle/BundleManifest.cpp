@@ -1,4 +1,5 @@
 #include "engine/bundle/BundleManifest.h"
+#include "base/CaseFold.h"
 
 #include "engine/core/JsonReader.h"
 
@@ -50,6 +51,14 @@ std::vector<std::string> BundleManifest::GetAllAssetBundles() const {
     std::vector<std::string> out;
     for (const auto& b : data_.bundles) out.push_back(b.name);
     return out;
+}
+
+const BundleManifestEntry* BundleManifest::Find(std::string_view bundleName) const {
+    for (const auto& b : data_.bundles)
+        if (b.name == bundleName) return &b;
+    for (const auto& b : data_.bundles)
+        if (EqualsNoCase(b.name, bundleName)) return &b;
+    return nullptr;
 }
 
 std::vector<std::string> BundleManifest::GetAllDependencies(std::string_view bundleName) const {

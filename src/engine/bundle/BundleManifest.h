@@ -45,6 +45,8 @@ public:
     std::vector<std::string> GetAllAssetBundles() const;
     // The bundles that one needs, as the manifest lists them (complete, in load order); empty when unknown.
     std::vector<std::string> GetAllDependencies(std::string_view bundleName) const;
+    // The bundle of that name, else the first whose name matches it without case; null when none does.
+    const BundleManifestEntry* Find(std::string_view bundleName) const;
     std::vector<std::string> GetAllAssetBundlesWithVariant() const { return data_.variants; }
     const BundleManifestData& Data() const { return data_; }
 

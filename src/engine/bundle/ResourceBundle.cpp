@@ -70,8 +70,10 @@ std::vector<Asset*> ResourceBundle::LoadAllAssets(const TypeInfo& type) {
     return out;
 }
 
-bool ResourceBundle::Contains(std::string_view name) const {
-    return IsOpen() && FindEntry(name, Asset::StaticType()) != kNone;
+bool ResourceBundle::Contains(std::string_view name) const { return ContainsOfType(name, Asset::StaticType()); }
+
+bool ResourceBundle::ContainsOfType(std::string_view name, const TypeInfo& type) const {
+    return IsOpen() && FindEntry(name, type) != kNone;
 }
 
 std::vector<std::string> ResourceBundle::GetAllAssetNames() const {

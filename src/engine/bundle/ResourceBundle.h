@@ -54,6 +54,8 @@ public:
         return out;
     }
     bool Contains(std::string_view name) const;
+    // Whether it holds an asset of that name whose class is type or derives from it.
+    bool ContainsOfType(std::string_view name, const TypeInfo& type) const;
     // Asset names in index order; a name shared by several types appears once.
     std::vector<std::string> GetAllAssetNames() const;
 
