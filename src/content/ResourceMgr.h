@@ -39,7 +39,7 @@ class Texture;
 // rescans folders.
 //
 // Asynchronous members return a FrameTask that does nothing until it is started; its callback runs once, on
-// the main thread, when the task reaches its end.
+// the main thread, when the task reaches its end (never inside the start when a bundle file has to be read).
 //
 // Two cases the loaders have to decide for themselves:
 // - Dependency cycles in the manifest. A bundle counts as being opened from the moment its open starts, before

@@ -63,7 +63,7 @@ TEST_F(BundleArchiveTest, ReadsEveryEntryInAnyOrder) {
     for (int i = 0; i < 200; ++i)
         files.push_back({"small/" + std::to_string(i), std::string(size_t(i), char('0' + i % 10))});
     // A comment that holds an end-record signature must not be taken for the end record.
-    const std::string path = Write(files, std::string("PK\x05\x06 not the end", 18));
+    const std::string path = Write(files, std::string("PK\x05\x06") + std::string(40, 'z'));
     std::string error;
     auto archive = BundleArchive::Open(path, error);
     ASSERT_NE(archive, nullptr) << error;
