@@ -10,6 +10,7 @@
 namespace lumbera {
 
 class ICrashReporter;
+class IFontEngine;
 class IHostActivity;
 class IHttpClient;
 class IImageCodec;
@@ -57,6 +58,7 @@ public:
     ServiceSlot<ICrashReporter> crashReporter{"crash reporter"};
     ServiceSlot<IHttpClient> http{"HTTP client"};
     ServiceSlot<const IImageCodec> imageCodec{"image codec"};
+    ServiceSlot<const IFontEngine> fonts{"font engine"};
 
     // Records of the layers above, one per type; T names itself for the error with
     // `static constexpr const char* kServiceName`. Set replaces the one before.

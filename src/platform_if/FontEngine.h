@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lumbera {
+
+// Size of a laid-out run of text in pixels at one font size.
+struct TextExtent {
+    float width = 0;
+    float height = 0;
+};
+
+// Vertical metrics of a face at one size, in pixels: ascent above the baseline, descent below it (positive),
+// and the distance from one baseline to the next.
+struct FontMetrics {
+    float ascent = 0;
+    float descent = 0;
+    float lineHeight = 0;
+};
+
+// One opened font face. Sizes are in pixels; text is UTF-8. Characters the face lacks are measured with its
+// replacement glyph. Implementations throw nothing.
+class IFontFace {
+public:
+    virtual ~IFontFace() = default;
+    virtual FontMetrics Metrics(int pixelSize) const = 0;
+    // The extent of one line (no wrapping; a line break counts as a character).
+    virtual TextExtent MeasureLine(std::string_view utf8, int pixelSize) const = 0;
+};
+
+// Opens font faces from font file bytes (TrueType or OpenType). Implementations throw nothing: a face that
+// does not open gives null and the reason in error.
+class IFontEngine {
+public:
+    virtual ~IFontEngine() = default;
+    virtual std::unique_ptr<IFontFace> Open(std::string bytes, std::string& error) const = 0;
+    // The face that text with no font of its own uses (one that covers Chinese as well as Latin).
+    virtual std::shared_ptr<const IFontFace> DefaultFace(std::string& error) const = 0;
+};
+
+} // namespace lumbera
