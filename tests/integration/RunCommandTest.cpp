@@ -82,6 +82,21 @@ TEST_F(RunCommand, OsExitEndsWithItsStatus) {
     }
 }
 
+// The exit holds even when the script catches the error it unwinds with: nothing after it runs, not even the
+// frame functions, and the client ends through the quit sequence with the exit's status.
+TEST_F(RunCommand, CaughtOsExitStillEndsWithItsStatus) {
+    for (const char* call : {"pcall(os.exit, 3)", "xpcall(os.exit, print, 3)",
+                             "coroutine.wrap(function() pcall(os.exit, 3) print('after') end)()",
+                             "coroutine.resume(coroutine.create(function() os.exit(3) end))"}) {
+        SCOPED_TRACE(call);
+        Main(std::string("function Update() print('frame') end\nfunction Main() ") + call + " print('after') end");
+        auto r = Run({"--frames", "100", "--fixed-dt", "0.01"});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("rror"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(RunCommand, RealClockPacesFramesAndQuits) {
     // Each frame prints its count, the engine's frame count, its unscaled delta and the real time; the
     // finaliser of a proxy shows that the quit sequence closed the script state while the scene still stood.

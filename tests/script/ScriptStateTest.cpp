@@ -235,10 +235,11 @@ TEST_F(ScriptStateTest, OsExitRequestsQuitAndEndsTheCallNormally) {
         lua_pop(s.L(), 1);
         EXPECT_EQ(freshLog.Entries().size(), 0u);
     }
+    EXPECT_THAT(ErrorOf([&] { state->RunString("os.exit('soon')"); }), HasSubstr("number or boolean expected"));
+    EXPECT_FALSE(engine.QuitRequested());
     Write("res/Exits.lua", "os.exit(5)\nreached = true");
     EXPECT_NO_THROW(EXPECT_FALSE(state->RunFile("Exits")));
     EXPECT_EQ(engine.ExitCode(), 5);
-    EXPECT_THAT(ErrorOf([&] { state->RunString("os.exit('soon')"); }), HasSubstr("number or boolean expected"));
     EXPECT_EQ(lua_gettop(state->L()), ScriptState::kIdleTop);
 }
 

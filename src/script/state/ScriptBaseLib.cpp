@@ -1,6 +1,6 @@
 #include "script/state/ScriptBaseLib.h"
 
-#include "engine/scene/Engine.h"
+#include "script/state/ScriptExit.h"
 #include "script/state/ScriptState.h"
 
 #include <cstdio>
@@ -8,11 +8,6 @@
 
 namespace lumbera::script {
 namespace {
-
-// Only its address matters.
-const char kQuitSentinel = 0;
-
-void* QuitSentinel() { return const_cast<char*>(&kQuitSentinel); }
 
 int Print(lua_State* L) {
     const int n = lua_gettop(L);
@@ -48,9 +43,8 @@ int Exit(lua_State* L) {
     default:
         return luaL_argerror(L, 1, "number or boolean expected");
     }
-    ScriptState::EngineOf(L).RequestQuit(code);
-    lua_pushlightuserdata(L, QuitSentinel());
-    return lua_error(L);
+    ScriptState::From(L)->Exit(code);
+    RaiseQuitSentinel(L);
 }
 
 // Finds the script for `name`; pushes the loaded chunk (status 0) or an error message (non-zero). C++ values
@@ -124,10 +118,6 @@ void InstallSearchers(lua_State* L) {
 
 } // namespace
 
-bool IsQuitSentinel(lua_State* L, int idx) {
-    return lua_type(L, idx) == LUA_TLIGHTUSERDATA && lua_touserdata(L, idx) == QuitSentinel();
-}
-
 int LoadScript(lua_State* L, const ScriptSource& source) {
     const std::string chunkName = "@" + source.path;
     return luaL_loadbuffer(L, source.bytes.data(), source.bytes.size(), chunkName.c_str());
@@ -141,6 +131,7 @@ void OpenBaseOverrides(lua_State* L) {
     lua_pushcfunction(L, Exit);
     lua_setfield(L, -2, "exit");
     lua_pop(L, 1);
+    GuardMessageHandlers(L);
     InstallSearchers(L);
 }
 

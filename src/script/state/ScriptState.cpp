@@ -5,6 +5,7 @@
 #include "script/state/ScriptApiRegistry.h"
 #include "script/state/ScriptBaseLib.h"
 #include "script/state/ScriptError.h"
+#include "script/state/ScriptExit.h"
 #include "script/state/StackGuard.h"
 
 #include <luajit.h>
@@ -158,8 +159,17 @@ void ScriptState::DropBelow(int below, int nresults) {
     for (int i = 0; i < below; ++i) lua_remove(L_, -(nresults + 1));
 }
 
+void ScriptState::Exit(int code) {
+    if (exiting_) return;
+    exiting_ = true;
+    engine_.RequestQuit(code);
+    StopScriptCode(L_);
+}
+
 bool ScriptState::CallFailed(int status, int below, bool slotHandler) {
-    if (IsQuitSentinel(L_, -1) && engine_.QuitRequested()) {
+    // Once exiting, whatever error reached the host is the exit unwinding (C code may have turned the sentinel
+    // into another error on the way).
+    if (exiting_) {
         lua_settop(L_, -(below + 2));
         return false;
     }
@@ -208,7 +218,7 @@ bool ScriptState::RunSource(const ScriptSource& source, int nresults) {
 }
 
 bool ScriptState::RunFile(std::string_view name) {
-    if (!open_) return false;
+    if (!open_ || exiting_) return false;
     std::string whyNot;
     auto source = FindScript(paths_, name, &whyNot);
     if (!source) {
@@ -220,7 +230,7 @@ bool ScriptState::RunFile(std::string_view name) {
 }
 
 std::optional<ScriptTable> ScriptState::RunFileForTable(std::string_view name) {
-    if (!open_) return std::nullopt;
+    if (!open_ || exiting_) return std::nullopt;
     std::string whyNot;
     auto source = FindScript(paths_, name, &whyNot);
     if (!source) {
@@ -236,7 +246,7 @@ std::optional<ScriptTable> ScriptState::RunFileForTable(std::string_view name) {
 }
 
 bool ScriptState::RunString(std::string_view code, std::string_view chunkName) {
-    if (!open_) return false;
+    if (!open_ || exiting_) return false;
     StackGuard guard(L_);
     const std::string name(chunkName);
     HostCall call(*this);
@@ -249,7 +259,7 @@ bool ScriptState::RunString(std::string_view code, std::string_view chunkName) {
 }
 
 ScriptFunction ScriptState::GetGlobalFunction(std::string_view name, bool logIfMissing) {
-    if (!open_) return {};
+    if (!open_ || exiting_) return {};
     StackGuard guard(L_);
     PushField(LUA_GLOBALSINDEX, name);
     ScriptFunction function = ScriptFunction::FromStack(L_, -1);
@@ -260,7 +270,7 @@ ScriptFunction ScriptState::GetGlobalFunction(std::string_view name, bool logIfM
 }
 
 bool ScriptState::CallGlobalIfFunction(const char* name, std::span<const ScriptValue> args) {
-    if (!open_) return false;
+    if (!open_ || exiting_) return false;
     StackGuard guard(L_);
     HostCall call(*this);
     const int pushed = call.Pushed();
@@ -285,7 +295,7 @@ bool ScriptState::CallGlobalIfFunction(const char* name, std::span<const ScriptV
 }
 
 void ScriptState::FullGC() {
-    if (!open_) return;
+    if (!open_ || exiting_) return;
     StackGuard guard(L_);
     lua_pushcfunction(L_, CollectGarbage);
     ProtectedCall(0, 0);

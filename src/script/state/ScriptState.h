@@ -50,8 +50,14 @@ public:
     bool Started() const { return started_ && open_; }
     bool IsOpen() const { return open_; }
 
+    // A script's os.exit(code): the engine is asked to quit with the code, and no script code of this state
+    // runs again. The Lua code running now is stopped even where it catches the error that unwinds it, and
+    // every later call into the state does nothing (as after an os.exit inside it). The first code holds.
+    void Exit(int code);
+    bool Exiting() const { return exiting_; }
+
     // Looks the file up, runs it, discards its results. A missing file is logged and gives false; so does a
-    // run that a script's os.exit ended. A script error throws.
+    // run that a script's os.exit ended (or that is refused after one). A script error throws.
     bool RunFile(std::string_view name);
     // Like RunFile, keeping the chunk's return value when it is a table.
     std::optional<ScriptTable> RunFileForTable(std::string_view name);
@@ -59,6 +65,7 @@ public:
     bool RunString(std::string_view code, std::string_view chunkName = "=(string)");
 
     // The global function of that name; absent (and, with logIfMissing, one error line) when there is none.
+    // Absent, silently, once the state is exiting.
     ScriptFunction GetGlobalFunction(std::string_view name, bool logIfMissing = true);
     // Calls global `name` with args when it is a function; false when it is not.
     bool CallGlobalIfFunction(const char* name, std::span<const ScriptValue> args);
@@ -109,6 +116,10 @@ public:
         bool Run(int nargs, int nresults, int extra = 0) {
             assert(nresults >= 0);
             const int below = pushed_ + extra;
+            if (state_.exiting_) [[unlikely]] {
+                lua_settop(state_.L_, -(nargs + below + 2));
+                return false;
+            }
             // Relative indices: no lua_gettop on the way in.
             const int status = lua_pcall(state_.L_, nargs, nresults, pushed_ ? -(nargs + below + 1) : kHandlerSlot);
             if (status != 0) [[unlikely]]
@@ -192,6 +203,7 @@ private:
     int callDepth_ = 0;
     bool open_ = false;
     bool started_ = false;
+    bool exiting_ = false;
     std::array<CachedKey, kKeySlots> keys_;
 };
 
