@@ -131,9 +131,9 @@ TEST_F(ScriptCallPathTest, NestedCallErrorsNameTheirFileAndLine) {
 }
 
 // Many round trips script → C++ → script, some two levels deep, some from a coroutine, some growing the main
-// thread's stack, and a C function that clears its own frame: afterwards the top-level handler is still in its
-// slot and top-level errors still carry their line and traceback.
-TEST_F(ScriptCallPathTest, HandlerSlotSurvivesManyRoundTrips) {
+// thread's stack, and a C function that clears its own frame: afterwards the stack is balanced and top-level
+// errors still carry their line and traceback.
+TEST_F(ScriptCallPathTest, ManyRoundTripsLeaveTheStackBalanced) {
     state->RunString("function Square(i)\n"
                      "  if i % 10 == 0 then return Host(-i) end\n" // two levels: Host → Square → Host → Leaf
                      "  return i * i\n"
@@ -169,7 +169,6 @@ TEST_F(ScriptCallPathTest, HandlerSlotSurvivesManyRoundTrips) {
 
     EXPECT_EQ(state->GetGlobalFunction("Loop").CallForResult(kRounds), ScriptValue(expected));
     EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
-    EXPECT_TRUE(lua_iscfunction(L(), ScriptState::kHandlerSlot));
     EXPECT_FALSE(state->InCall());
 
     const std::string topLevel = ErrorOf([&] { GlobalTable("M").CallField("Fail", 1); });
@@ -177,19 +176,34 @@ TEST_F(ScriptCallPathTest, HandlerSlotSurvivesManyRoundTrips) {
     EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
 }
 
-// Lua code that host code ran with the raw C API is not a call of the state's: an error of a call made from
-// inside it cannot reach the right handler, and the ScriptError says so instead of showing a stray message.
-TEST_F(ScriptCallPathTest, ErrorInsideLuaCodeRunOutsideTheHostsCallsSaysSo) {
+// Host code may run Lua code with the raw C API, and may leave the main thread's stack as it likes between
+// calls (cleared, or holding values of its own): calls made from inside that code, or after, still report
+// their errors with file, line and traceback.
+TEST_F(ScriptCallPathTest, CallsWorkWhateverHostCodeDidToTheStack) {
     hook = [&](lua_State*) {
-        state->GetGlobalFunction("Fail").Call(1);
+        state->GetGlobalFunction("Fail").Call(3);
         return 0;
     };
     lua_getglobal(L(), "Outer");
     ASSERT_EQ(lua_pcall(L(), 0, 1, 0), 0) << lua_tostring(L(), -1);
     lua_pop(L(), 1);
     ASSERT_EQ(caught.size(), 1u);
-    EXPECT_THAT(Caught(), HasSubstr("outside its calls"));
+    EXPECT_THAT(Caught(), HasSubstr("Nested.lua:3: nested 3\nstack traceback:\n"));
+    EXPECT_THAT(Caught(), HasSubstr("Nested.lua:7: in function"));
     EXPECT_EQ(lua_gettop(L()), ScriptState::kIdleTop);
+
+    lua_settop(L(), 0);
+    EXPECT_THAT(ErrorOf([&] { GlobalTable("M").CallField("Fail", 1); }),
+                HasSubstr("Nested.lua:3: nested 1\nstack traceback:\n"));
+    EXPECT_EQ(lua_gettop(L()), 0);
+    lua_pushinteger(L(), 5);
+    lua_pushliteral(L(), "held by the host");
+    EXPECT_THAT(ErrorOf([&] { state->GetGlobalFunction("Fail").Call(2); }),
+                HasSubstr("Nested.lua:3: nested 2\nstack traceback:\n"));
+    EXPECT_EQ(state->GetGlobalFunction("Outer").CallForResult(), ScriptValue(std::string("outer went on")));
+    EXPECT_EQ(lua_gettop(L()), 2);
+    EXPECT_STREQ(lua_tostring(L(), 1), "5");
+    EXPECT_STREQ(lua_tostring(L(), 2), "held by the host");
 }
 
 // Field names are kept interned in a small cache: more names than it holds, names that are prefixes of others,

@@ -107,7 +107,8 @@ TEST_F(ScriptExitTest, LaterCallsIntoTheStateAreRefused) {
                      "function T.F() after = 'field' end\n"
                      "function G() after = 'function' end\n"
                      "function Update() after = 'update' end\n"
-                     "Lazy = setmetatable({}, {__index = function() after = 'index' end})\n");
+                     "Lazy = setmetatable({}, {__index = function() after = 'index' end})\n"
+                     "getmetatable(newproxy(true)).__gc = function() after = 'finalizer' end\n");
     lua_getglobal(L(), "T");
     ScriptTable table = ScriptTable::FromStack(L(), -1);
     lua_getglobal(L(), "Lazy");
@@ -129,6 +130,11 @@ TEST_F(ScriptExitTest, LaterCallsIntoTheStateAreRefused) {
     EXPECT_TRUE(state->GetGlobalFunction("G").Absent());
     state->FullGC();
     state->Exit(9);
+    // Finalizers run no hooks, so the collector is off: allocations of host code run no script finalizer.
+    for (int i = 0; i < 100000; ++i) {
+        lua_pushfstring(L(), "garbage %d", i);
+        lua_pop(L(), 1);
+    }
     ExpectStopped(engine, *state, "");
     EXPECT_EQ(log.Entries().size(), 0u);
 }

@@ -11,8 +11,8 @@ bool IsQuitSentinel(lua_State* L, int idx);
 // From now on no script code of L's state runs to its end: every Lua instruction raises the sentinel again,
 // so a pcall, xpcall or coroutine that catches it cannot go on, and every protected level it unwinds
 // returns to Lua code that raises once more, until the host's call is reached. Compiled traces run no hooks,
-// so they are dropped and the compiler is turned off; the collector stops, so that no Lua finalizer (which
-// would raise too) runs inside an allocation of host code, where its error would have no protected call to go to.
+// so they are dropped and the compiler is turned off. Finalizers run no hooks either, so the collector stops:
+// Lua finalizers run only when the state is closed.
 void StopScriptCode(lua_State* L);
 
 // Wraps the message handlers that xpcall takes in a Lua function that calls them (a tail call: tracebacks stay

@@ -103,7 +103,7 @@ ScriptState::~ScriptState() {
 
 void ScriptState::Open() {
     assert(lua_gettop(L_) == 0);
-    lua_pushcfunction(L_, ErrorHandler); // kHandlerSlot, for the state's life
+    lua_pushcfunction(L_, ErrorHandler); // kHandlerSlot
     StackGuard guard(L_);
     lua_pushlightuserdata(L_, const_cast<char*>(&kStateKey));
     lua_pushlightuserdata(L_, this);
@@ -150,11 +150,6 @@ bool ScriptState::ProtectedCall(int nargs, int nresults) {
     return call.Run(nargs, nresults);
 }
 
-bool ScriptState::HandlerInPlace() const {
-    lua_Debug ar;
-    return lua_getstack(L_, 0, &ar) != 0 || lua_tocfunction(L_, kHandlerSlot) == &ErrorHandler;
-}
-
 void ScriptState::DropBelow(int below, int nresults) {
     for (int i = 0; i < below; ++i) lua_remove(L_, -(nresults + 1));
 }
@@ -166,7 +161,7 @@ void ScriptState::Exit(int code) {
     StopScriptCode(L_);
 }
 
-bool ScriptState::CallFailed(int status, int below, bool slotHandler) {
+bool ScriptState::CallFailed(int status, int below) {
     // Once exiting, whatever error reached the host is the exit unwinding (C code may have turned the sentinel
     // into another error on the way).
     if (exiting_) {
@@ -175,11 +170,6 @@ bool ScriptState::CallFailed(int status, int below, bool slotHandler) {
     }
     std::string message = ErrorText(L_, status);
     lua_settop(L_, -(below + 2));
-    lua_Debug ar;
-    if (slotHandler && lua_getstack(L_, 0, &ar) != 0)
-        message = "Script error in a call made from Lua code that the host ran outside its calls (the error went to "
-                  "the wrong handler): " +
-                  message;
     throw ScriptError(std::move(message));
 }
 

@@ -76,33 +76,29 @@ public:
     void Close();
     bool InCall() const { return callDepth_ > 0; }
 
-    // Slot of the main thread's stack that holds the error handler of top-level calls, from the state's opening
-    // on, so an idle state's stack top is kIdleTop. Host code at top level must leave it there: no
-    // lua_settop(L, 0), no pops below what it pushed (debug builds assert it at every top-level call).
-    static constexpr int kHandlerSlot = 1;
-    static constexpr int kIdleTop = 1;
-
     // The protected call every call into this state goes through: the function and nargs values are on the
     // stack. True with nresults values pushed; false with nothing pushed when the script ended with os.exit.
     // A script error throws ScriptError with the traceback, leaving the stack as it was below the function.
     // nresults must not be LUA_MULTRET.
     bool ProtectedCall(int nargs, int nresults);
 
-    // The same for the hot paths: one call from the host, from its setup to its end. Made when no other call
-    // is running, it uses the handler in kHandlerSlot and pushes nothing; inside another call (where slot 1
-    // is some C function's first argument) it pushes the handler from the registry. Calls made while it is
-    // alive, even while it is being set up (say by a finalizer that one of its allocations ran), count as
-    // nested. Lua code that host code starts with the raw C API, outside any HostCall, is not seen: calls
-    // from inside it must not end in errors (the error would reach the wrong handler; the call then throws a
-    // ScriptError that says so). Telling the two apart on every call would cost more than the handler saves.
+    // The same for the hot paths: one call from the host, from its setup to its end. Outside other calls it
+    // uses the error handler in slot 1 of the running frame when that slot holds it, as the main thread's does
+    // from the state's opening on (kIdleTop); otherwise (inside a call, inside Lua code that host code ran with
+    // the raw C API, or after host code cleared the stack) it pushes the handler from the registry. Either way
+    // errors reach the right handler, so host code may leave the stack as it likes between calls. The slot is
+    // only a saving: a push and a pop per top-level call, which keeps CallField within a tenth of a raw
+    // lua_pcall with a handler from the registry (bench_calls). Calls made while one is alive, even while it
+    // is being set up (say by a finalizer that one of its allocations ran), count as nested, so a state
+    // closed from inside one of them outlives it.
     class HostCall {
     public:
         explicit HostCall(ScriptState& state) : state_(state) {
-            if (state.callDepth_ != 0) {
+            // Inside another call slot 1 belongs to some C function: no need to look.
+            if (state.callDepth_ != 0 || lua_tocfunction(state.L_, kHandlerSlot) != &ErrorHandler) {
                 lua_rawgeti(state.L_, LUA_REGISTRYINDEX, state.handlerRef_);
                 pushed_ = 1;
             }
-            assert(pushed_ || state.HandlerInPlace());
             ++state.callDepth_;
         }
         ~HostCall() { --state_.callDepth_; }
@@ -123,7 +119,7 @@ public:
             // Relative indices: no lua_gettop on the way in.
             const int status = lua_pcall(state_.L_, nargs, nresults, pushed_ ? -(nargs + below + 1) : kHandlerSlot);
             if (status != 0) [[unlikely]]
-                return state_.CallFailed(status, below, pushed_ == 0);
+                return state_.CallFailed(status, below);
             if (below != 0) {
                 if (nresults == 0)
                     lua_settop(state_.L_, -(below + 1));
@@ -137,6 +133,11 @@ public:
         ScriptState& state_;
         int pushed_ = 0;
     };
+
+    // The main thread's stack holds the error handler in kHandlerSlot from the state's opening on, so an idle
+    // state's stack top is kIdleTop (until host code clears it, which it may).
+    static constexpr int kHandlerSlot = 1;
+    static constexpr int kIdleTop = 1;
 
     // Pushes t[key] for the table at idx, running its metamethods in protected mode; throws on script errors.
     // Reads the raw field first, so tables without an __index pay no protected call. Returns the value's type.
@@ -168,12 +169,9 @@ private:
     void ExpireToken();
     bool RunSource(const ScriptSource& source, int nresults);
 
-    // The main thread runs no function (not even a C function that Lua code outside the host's calls
-    // called), so its slot 1 is kHandlerSlot; then the handler must be there.
-    bool HandlerInPlace() const;
     // After a failed call: false for os.exit, else throws the script error. Either way the error value and
-    // the `below` values go. slotHandler: the call used kHandlerSlot.
-    bool CallFailed(int status, int below, bool slotHandler);
+    // the `below` values go.
+    bool CallFailed(int status, int below);
     // After a call: removes the `below` values under its nresults results.
     void DropBelow(int below, int nresults);
     // The raw field at idx was nil (and is on the stack): reads it again through the metatable, if any.
