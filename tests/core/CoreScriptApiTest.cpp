@@ -77,20 +77,17 @@ TEST_F(CoreScriptApi, LuaExtensionsEdgeCases) {
     EXPECT_EQ(Global("nullAfter"), "true");
 }
 
-TEST_F(CoreScriptApi, LuaExtensionsErrorsReachTheScript) {
-    struct Case {
-        const char* code;
-        const char* fragment;
+TEST_F(CoreScriptApi, LuaExtensionsErrorsReachTheScriptNamingTheMemberOnce) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"LuaExtensions.SetScale(nil, 1, 1, 1)", "test:1: LuaExtensions.SetScale: the target is absent"},
+        {"LuaExtensions.SetAnchPos(nil, 1, 1)", "test:1: LuaExtensions.SetAnchPos: the target is absent"},
+        {"\nLuaExtensions.AddRotation(nil, 1, 1, 1)", "test:2: LuaExtensions.AddRotation: the target is absent"},
+        {"LuaExtensions.SetSize(SceneObject.New('n').transform, 1, 1)",
+         "test:1: LuaExtensions.SetSize: 'n' has no UI rectangle"},
+        {"LuaExtensions.SetRotation(1, 2, 3, 4)",
+         "test:1: LuaExtensions.SetRotation: argument 1 must be a Component or nil, got number 1"},
     };
-    for (const Case& c : {
-             Case{"LuaExtensions.SetScale(nil, 1, 1, 1)", "SetScale"},
-             Case{"LuaExtensions.SetAnchPos(nil, 1, 1)", "SetAnchPos"},
-             Case{"LuaExtensions.SetSize(SceneObject.New('n').transform, 1, 1)", "no UI rectangle"},
-         }) {
-        SCOPED_TRACE(c.code);
-        std::string error = ErrorOf(c.code);
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << (error.empty() ? "no error" : error);
-    }
+    for (const auto& [code, expected] : cases) EXPECT_EQ(ErrorOf(code), expected) << code;
 }
 
 TEST_F(CoreScriptApi, AppConstReadsConstantsAndKeepsRuntimeFields) {

@@ -58,6 +58,10 @@ std::vector<uint8_t> Bytes() { return {0, 1, 255}; }
 uint8_t Small(uint8_t v) { return v; }
 void Fail() { throw std::runtime_error("boom"); }
 void FailOddly() { throw 42; }
+// Messages that already name their member, as classes that also serve C++ callers write them.
+void FailNamed() { throw std::runtime_error("Calc.FailNamed: the message names its member"); }
+int NamedWithDot(Calc&) { throw std::runtime_error("Calc.NamedWithDot: the method named with a dot"); }
+void FailNamingAnother() { throw std::runtime_error("Calc.Fail: another member"); }
 int Version() { return 3; }
 int Total(const Calc& c) { return c.total; }
 
@@ -78,6 +82,9 @@ void RegisterCalc(lua_State* L) {
         .Static<&Small>("Small")
         .Static<&Fail>("Fail")
         .Static<&FailOddly>("FailOddly")
+        .Static<&FailNamed>("FailNamed")
+        .Method<&NamedWithDot>("NamedWithDot")
+        .Static<&FailNamingAnother>("FailNamingAnother")
         .StaticProperty<&Version>("version");
 }
 
@@ -175,6 +182,9 @@ TEST_F(BindingCallTest, BadCallsRaiseErrorsNamingMemberAndKind) {
         {"Calc.MinMax({})", "test:1: Calc.MinMax: no values"},
         {"\n\nCalc.Fail()", "test:3: Calc.Fail: boom"},
         {"Calc.FailOddly()", "test:1: Calc.FailOddly: unknown C++ exception"},
+        {"Calc.FailNamed()", "test:1: Calc.FailNamed: the message names its member"},
+        {"c:NamedWithDot()", "test:1: Calc.NamedWithDot: the method named with a dot"},
+        {"Calc.FailNamingAnother()", "test:1: Calc.FailNamingAnother: Calc.Fail: another member"},
     };
     for (const auto& [code, expected] : cases) EXPECT_EQ(ErrorOf(code), expected) << code;
 }

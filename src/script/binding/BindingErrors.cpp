@@ -31,6 +31,25 @@ std::string Prefix(lua_State* L, const FunctionName* name) {
     return out;
 }
 
+// The text starts with "Class.Member: " or "Class:Member: " for the running member.
+bool NamesMember(std::string_view text, const FunctionName* name) {
+    if (!name) return false;
+    const std::string& display = name->display;
+    if (text.size() < display.size() + 2 || text.substr(display.size(), 2) != ": ") return false;
+    for (size_t i = 0; i < display.size(); ++i) {
+        const bool separator = (display[i] == '.' || display[i] == ':') && (text[i] == '.' || text[i] == ':');
+        if (text[i] != display[i] && !separator) return false;
+    }
+    return true;
+}
+
+// A failure text of the running member with the prefix; classes that also serve C++ callers often name the
+// member in their own messages already, and then it is not named twice.
+std::string WithPrefix(lua_State* L, std::string_view text) {
+    const FunctionName* name = Running(L);
+    return (NamesMember(text, name) ? ScriptWhere(L) : Prefix(L, name)) + std::string(text);
+}
+
 bool IsSelf(const FunctionName* name, int idx) { return name && HasSelf(name->kind) && idx == 1; }
 
 std::string Label(const FunctionName* name, int idx) {
@@ -127,10 +146,10 @@ void OverloadError(lua_State* L, int firstArg) {
     Raise(L, Prefix(L, name) + "no overload takes " + (types.empty() ? "no arguments" : "(" + types + ")"));
 }
 
-void MemberError(lua_State* L, std::string_view message) { Raise(L, Prefix(L, Running(L)) + std::string(message)); }
+void MemberError(lua_State* L, std::string_view message) { Raise(L, WithPrefix(L, message)); }
 
 void PushCallException(lua_State* L, const char* what) {
-    const std::string message = Prefix(L, Running(L)) + (what ? what : "unknown C++ exception");
+    const std::string message = WithPrefix(L, what ? what : "unknown C++ exception");
     lua_pushlstring(L, message.data(), message.size());
 }
 

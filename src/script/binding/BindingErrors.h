@@ -17,7 +17,8 @@ struct ObjectHandle;
 
 // Cold paths of the thunks. Each raises a Lua error whose message starts with the calling script's location
 // and the bound member that is running (found from the running C function), e.g.
-// "main.lua:3: SceneObject:SetActive: argument 1 must be a boolean, got nil".
+// "main.lua:3: SceneObject:SetActive: argument 1 must be a boolean, got nil". A message of the member's own
+// that already starts with its name ("LuaExtensions.SetPos: ...", with '.' or ':') gets the location only.
 
 // The value at idx is not what the member takes; `expected` reads like "a boolean".
 [[noreturn]] void ArgError(lua_State* L, int idx, const std::string& expected);
