@@ -43,8 +43,8 @@ void SetPosComponent(Ref<Component> t, float x, float y, float z) { LuaExtension
 void SetSize(Ref<Component> t, float x, float y) { LuaExtensions::SetSize(Raw(t), x, y); }
 void OnSetActiveObject(Ref<SceneObject> t, bool a) { LuaExtensions::OnSetActive(Raw(t), a); }
 void OnSetActiveComponent(Ref<Component> t, bool a) { LuaExtensions::OnSetActive(Raw(t), a); }
-bool IsNullObject(Ref<SceneObject> t) { return LuaExtensions::IsNull(Raw(t)); }
-bool IsNullComponent(Ref<Component> t) { return LuaExtensions::IsNull(Raw(t)); }
+// Any engine object: scene objects, components and every kind of asset.
+bool IsNull(Ref<Object> t) { return LuaExtensions::IsNull(t.Get()); }
 bool IsActive(Ref<Component> t) { return LuaExtensions::IsActive(Raw(t)); }
 
 struct LuaExtensionsApi {};
@@ -64,7 +64,7 @@ void RegisterLuaExtensions(lua_State* L) {
         .Static<&LuaExtensions::SetRotation>("SetRotation")
         .Static<&LuaExtensions::AddRotation>("AddRotation")
         .Static<&OnSetActiveObject, &OnSetActiveComponent>("OnSetActive")
-        .Static<&IsNullObject, &IsNullComponent>("IsNull")
+        .Static<&IsNull>("IsNull")
         .Static<&IsActive>("IsActive");
 }
 

@@ -1,7 +1,16 @@
+#include "backends/PngJpegImageCodec.h"
 #include "core/GameMgr.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/template/ObjectTemplate.h"
+#include "script/binding/Binding.h"
 #include "script/state/ScriptError.h"
 #include "script/state/ScriptState.h"
 #include "support/CoreFixture.h"
+#include "tools/BundleWriter.h"
 
 using namespace lumbera;
 using lumbera::test::CoreFixture;
@@ -75,6 +84,62 @@ TEST_F(CoreScriptApi, LuaExtensionsEdgeCases) {
     engine.Step(0.02);
     Lua("nullAfter = LuaExtensions.IsNull(kept)");
     EXPECT_EQ(Global("nullAfter"), "true");
+}
+
+// Every kind of engine object a script can hold, here read from a real bundle file: live ones are not null,
+// and once destroyed they are, though the script still holds them.
+TEST_F(CoreScriptApi, IsNullTakesEveryKindOfEngineObject) {
+    auto codec = std::make_shared<PngJpegImageCodec>();
+    engine.GetServices().imageCodec.Wire(codec);
+    Image pixels{2, 2, std::vector<uint8_t>(16, 255)};
+    auto png = codec->EncodePng(pixels);
+    ASSERT_TRUE(png.Ok()) << png.error;
+    BundleWriter writer("ui/things");
+    writer.AddFileAsset("Window", AssetKind::Template, "Window.template.json", R"({"name": "Window"})");
+    writer.AddFileAsset("Icon", AssetKind::Texture, "Icon.png", std::string(png.bytes.begin(), png.bytes.end()));
+    writer.AddSprite("Icon", "Icon", Rect{0, 0, 2, 2});
+    writer.AddFileAsset("Notes", AssetKind::Text, "Notes.txt", "text");
+    writer.AddFileAsset("Ding", AssetKind::Audio, "Ding.wav", "RIFF");
+    std::string error;
+    const std::string path = (data.Path() / "ui/things").string();
+    ASSERT_TRUE(writer.Write(path, error)) << error;
+    ResourceBundle* bundle = ResourceBundle::Open(engine, path, "ui/things");
+    ASSERT_NE(bundle, nullptr);
+
+    SceneObject* object = engine.CreateObject("o");
+    const std::pair<const char*, Object*> things[] = {
+        {"bundle", bundle},
+        {"template", bundle->LoadAsset<ObjectTemplate>("Window")},
+        {"texture", bundle->LoadAsset<Texture>("Icon")},
+        {"sprite", bundle->LoadAsset<Sprite>("Icon")},
+        {"text", bundle->LoadAsset<TextAsset>("Notes")},
+        {"audio", bundle->LoadAsset<AudioClip>("Ding")},
+        {"object", object},
+        {"component", &object->GetTransform()},
+    };
+    lua_State* L = State()->L();
+    for (const auto& [name, thing] : things) {
+        ASSERT_NE(thing, nullptr) << name;
+        script::PushObject(L, thing);
+        lua_setglobal(L, name);
+    }
+    for (const auto& [name, thing] : things) {
+        SCOPED_TRACE(name);
+        Lua(std::string("result = LuaExtensions.IsNull(") + name + ")");
+        EXPECT_EQ(Global("result"), "false");
+    }
+    engine.DestroyImmediate(object);
+    for (const auto& [name, thing] : things)
+        if (thing != object && !thing->IsDestroyed()) engine.DestroyImmediate(thing);
+    for (const auto& [name, thing] : things) {
+        SCOPED_TRACE(name);
+        Lua(std::string("result = LuaExtensions.IsNull(") + name + ")");
+        EXPECT_EQ(Global("result"), "true");
+    }
+    Lua("result = LuaExtensions.IsNull(nil)");
+    EXPECT_EQ(Global("result"), "true");
+    EXPECT_EQ(ErrorOf("LuaExtensions.IsNull({})"),
+              "test:1: LuaExtensions.IsNull: argument 1 must be an Object or nil, got table");
 }
 
 TEST_F(CoreScriptApi, LuaExtensionsErrorsReachTheScriptNamingTheMemberOnce) {
