@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -155,14 +155,26 @@ bool AsFlag(const ByteBuffer::Value& v, std::string_view keyword) {
     return AsNumber(v, keyword) != 0;
 }
 
+// The shortest text that reads back as the same number (0.1, 0.00725, 1e-05). Whole numbers stay as %.17g
+// writes them: below 1e17 every digit and no point (3, -42, 9007199254740992), from there on in exponent form
+// (1e+17, 1.2345678901234568e+17).
+std::string NumberText(double d) {
+    char text[32];
+    const double magnitude = std::fabs(d);
+    std::to_chars_result r;
+    if (std::isfinite(d) && magnitude >= 1e17)
+        r = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific);
+    else if (std::isfinite(d) && d == std::trunc(d))
+        r = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed, 0);
+    else
+        r = std::to_chars(text, text + sizeof text, d);
+    return std::string(text, r.ptr);
+}
+
 std::string AsText(const ByteBuffer::Value& v, std::string_view keyword) {
     if (std::holds_alternative<std::monostate>(v)) CannotConvert("no text given", keyword);
     if (const bool* b = std::get_if<bool>(&v)) return *b ? "True" : "False";
-    if (const double* d = std::get_if<double>(&v)) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.17g", *d);
-        return text;
-    }
+    if (const double* d = std::get_if<double>(&v)) return NumberText(*d);
     return std::get<std::string>(v);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -177,6 +179,48 @@ TEST(ByteBuffer, KeywordWriteConvertsToTheNamedKind) {
         ByteBuffer b;
         b.Write(c.value, c.keyword, log);
         EXPECT_EQ(b.Content(), c.expected) << c.keyword;
+    }
+}
+
+// A number written as "string" is the shortest text that reads back as the same number; whole numbers are
+// written as before, in digits without a point below 1e17 and in exponent form above.
+TEST(ByteBuffer, StringKeywordWritesTheShortestTextOfANumber) {
+    Log log;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> cases[] = {
+        {3.0, "3"},
+        {-42.0, "-42"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {0.1, "0.1"},
+        {2.5, "2.5"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {123.456, "123.456"},
+        {-7.25e-3, "-0.00725"},
+        {0.0001, "1e-04"},
+        {1e-5, "1e-05"},
+        {1234567.5, "1234567.5"},
+        {1e16, "10000000000000000"},
+        {9007199254740992.0, "9007199254740992"},
+        {99999999999999984.0, "99999999999999984"},
+        {1e17, "1e+17"},
+        {123456789012345680.0, "1.2345678901234568e+17"},
+        {1e20, "1e+20"},
+        {1.5e300, "1.5e+300"},
+        {5e-324, "5e-324"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+    };
+    for (const auto& [number, text] : cases) {
+        SCOPED_TRACE(text);
+        ByteBuffer b;
+        b.Write(number, "string", log);
+        ByteBuffer reader(b.Content());
+        const std::string written = reader.ReadString();
+        EXPECT_EQ(written, text);
+        if (std::isfinite(number)) {
+            EXPECT_EQ(std::strtod(written.c_str(), nullptr), number);
+        }
     }
 }
 
