@@ -155,6 +155,34 @@ TEST_F(CoreScriptApi, LuaExtensionsErrorsReachTheScriptNamingTheMemberOnce) {
     for (const auto& [code, expected] : cases) EXPECT_EQ(ErrorOf(code), expected) << code;
 }
 
+// Every component a script reads, of engine or core classes, registered or not, names its scene object and
+// leads to it.
+TEST_F(CoreScriptApi, EveryComponentHasNameAndGameObject) {
+    Lua(R"lua(
+        local ui = SceneObject.New("Panel")
+        ui:AddComponent("RectTransform")
+        local holder = SceneObject.New("Holder")
+        components = {
+            transform = SceneObject.New("Plain").transform,
+            rect = ui:GetComponent("RectTransform"),
+            delay = holder:AddComponent("Delay"),
+            gameMgr = GameMgr.Instance,
+            timers = GameMgr.Instance.gameObject:GetComponent("GameTimerTask"),
+        }
+        checked = {}
+        for key, c in pairs(components) do
+            local o = c.gameObject
+            checked[#checked + 1] = key .. "=" .. c.name .. (o.transform == c.transform and "" or " (other object)")
+        end
+        table.sort(checked)
+        result = table.concat(checked, " ")
+        components.delay.name = "Renamed"
+        renamed = holder.name
+    )lua");
+    EXPECT_EQ(Global("result"), "delay=Holder gameMgr=GameMgr rect=Panel timers=GameMgr transform=Plain");
+    EXPECT_EQ(Global("renamed"), "Renamed");
+}
+
 TEST_F(CoreScriptApi, AppConstReadsConstantsAndKeepsRuntimeFields) {
     Lua(R"(
         rate, ext, dir, bundleMode = AppConst.GameFrameRate, AppConst.ExtName, AppConst.LuaTempDir, AppConst.LuaBundleMode

@@ -19,6 +19,48 @@ protected:
     }
 };
 
+// Component classes bound by other folders, before or after the engine's own classes, or not bound at all.
+class EarlyGadget : public Component {
+    LUMBERA_TYPE(EarlyGadget, Component)
+public:
+    using Component::Component;
+    int Level() const { return 1; }
+};
+class LateGadget : public EarlyGadget {
+    LUMBERA_TYPE(LateGadget, EarlyGadget)
+public:
+    using EarlyGadget::EarlyGadget;
+};
+class UnboundGadget : public Component {
+    LUMBERA_TYPE(UnboundGadget, Component)
+public:
+    using Component::Component;
+};
+
+class EngineApiComponents : public BindingTest {};
+
+TEST_F(EngineApiComponents, EveryComponentClassHasNameAndGameObject) {
+    Open([](lua_State* L) {
+        Class<EarlyGadget>(L, "EarlyGadget").Property<&EarlyGadget::Level>("level");
+        RegisterEngineApi(L);
+        Class<LateGadget>(L, "LateGadget");
+    });
+    SceneObject* o = engine.CreateObject("Holder");
+    SetGlobal("early", o->AddComponent<EarlyGadget>());
+    SetGlobal("late", o->AddComponent<LateGadget>());
+    SetGlobal("unbound", o->AddComponent<UnboundGadget>());
+    SetGlobal("holder", o);
+    Run(R"lua(
+        for _, c in ipairs({early, late, unbound, holder.transform}) do
+            assert(c.name == "Holder" and c.gameObject == holder and c.transform == holder.transform, c.name)
+            assert(c.enabled)
+        end
+        assert(early.level == 1 and late.level == 1)
+        late.name = "Renamed"
+        assert(holder.name == "Renamed" and unbound.name == "Renamed")
+    )lua");
+}
+
 TEST_F(EngineApiTest, CreateFindAndDestroyAtTheEndOfTheFrame) {
     Run(R"lua(
         local root = SceneObject.New("root")

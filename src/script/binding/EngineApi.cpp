@@ -70,6 +70,10 @@ SceneObject* InstantiateObject(Engine& engine, const SceneObject& original, Scen
 Component* GetComponentNamed(const SceneObject& o, std::string_view typeName) { return o.GetComponent(typeName); }
 Component* AddComponentNamed(SceneObject& o, std::string_view typeName) { return o.AddComponent(typeName); }
 
+// A component's name is its scene object's.
+const std::string& ComponentName(const Component& c) { return c.GetSceneObject().Name(); }
+void SetComponentName(Component& c, std::string name) { c.GetSceneObject().SetName(std::move(name)); }
+
 // Moving under itself is the script's error; a parent that is going away is refused with a log line.
 void MoveUnder(Transform& t, Transform* parent, bool keepWorld) {
     const SceneObject& o = t.GetSceneObject();
@@ -109,7 +113,9 @@ void RegisterScene(lua_State* L) {
         .Method<&GetComponentNamed>("GetComponent")
         .Method<&AddComponentNamed>("AddComponent");
 
+    // Every component class, bound in any folder or not at all, inherits these.
     Class<Component>(L, "Component")
+        .Property<&ComponentName, &SetComponentName>("name")
         .Property<&Component::GetSceneObject>("gameObject")
         .Property<&Component::GetTransform>("transform")
         .Property<&Component::Enabled, &Component::SetEnabled>("enabled");
