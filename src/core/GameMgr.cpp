@@ -55,10 +55,21 @@ void GameMgr::EnableCrashReports() {
 }
 
 void GameMgr::StartGame(bool resetLua) {
-    if (resetLua)
-        StartTask(ResetLuaAndStart());
-    else
-        LuaStart();
+    // The preload queue does not depend on the game table: its task restarts even when the game module
+    // fails to load, and the script error then goes on to the caller.
+    try {
+        if (resetLua)
+            StartTask(ResetLuaAndStart());
+        else
+            LuaStart();
+    } catch (...) {
+        RestartPreloadTask();
+        throw;
+    }
+    RestartPreloadTask();
+}
+
+void GameMgr::RestartPreloadTask() {
     if (_preLoadTask.Running()) StopTask(_preLoadTask);
     _preLoadTask = StartTask(PreLoadTask());
 }
@@ -92,6 +103,8 @@ FrameTask GameMgr::ResetLuaAndStart() {
     LuaStart();
 }
 
+// A module that fails to load (missing, a script error, no table returned, an os.exit) leaves the table
+// absent, never the one of the run before: that table's code may be half replaced by the failed run.
 void GameMgr::LuaStart() {
     m_GameLuaMgr.Reset();
     if (script::ScriptState* state = Host().State())

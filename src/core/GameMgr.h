@@ -64,6 +64,7 @@ private:
     FrameTask ResetLuaAndStart();
     // Never ends by itself: one queued pair per frame at most; a load that takes frames holds back the rest.
     FrameTask PreLoadTask();
+    void RestartPreloadTask();
     void LuaStart();
     void StartScriptState();
     void EnableCrashReports();

@@ -5,6 +5,10 @@
 #include "script/state/ScriptState.h"
 #include "support/CoreFixture.h"
 
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
 using namespace lumbera;
 using lumbera::test::CoreFixture;
 
@@ -120,6 +124,82 @@ TEST_F(GameMgrTest, ModuleReturningNoTableLeavesEventsDropped) {
     EXPECT_TRUE(gm->m_GameLuaMgr.Absent());
     gm->OnNativeMsgGet("a", "b");
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// A game module that fails to load leaves no game table, not the one of the run before: events are dropped
+// silently until a later StartGame loads one, and the script error (if any) reaches the caller.
+TEST_F(GameMgrTest, ModuleThatFailsToLoadLeavesNoTable) {
+    struct Case {
+        const char* name;
+        const char* module; // null: the file is missing
+        const char* error;  // the script error StartGame raises, or null
+    };
+    const Case cases[] = {
+        {"missing", nullptr, nullptr},
+        {"syntax error", "local t = {\nreturn t", "LGameMgr.lua:2:"},
+        {"runtime error", "local t = {}\nerror('broken module')\nreturn t", "LGameMgr.lua:2: broken module"},
+        {"not a table", "return 'game'", nullptr},
+        {"exit", "local t = {}\npcall(os.exit, 4)\nreturn t", nullptr},
+    };
+    Script("Main.lua", kMain);
+    auto* gm = Boot();
+    for (const Case& c : cases) { // the exit last: it ends the state's scripts
+        SCOPED_TRACE(c.name);
+        Script("Global/LGameMgr.lua", kGame);
+        gm->StartGame(false);
+        ASSERT_FALSE(gm->m_GameLuaMgr.Absent());
+
+        std::filesystem::remove(package.Path() / "Resources/Lua/Global/LGameMgr.lua");
+        if (c.module) Script("Global/LGameMgr.lua", c.module);
+        std::string error;
+        try {
+            gm->StartGame(false);
+        } catch (const script::ScriptError& e) {
+            error = e.Message();
+        }
+        if (c.error)
+            EXPECT_THAT(error, testing::HasSubstr(c.error));
+        else
+            EXPECT_EQ(error, "");
+        EXPECT_TRUE(gm->m_GameLuaMgr.Absent());
+        EXPECT_NO_THROW({
+            gm->OnNativeMsgGet("id", "text");
+            gm->OnUIOpen(gm);
+            engine.SetFocus(false);
+            engine.Step(0.02);
+        });
+        EXPECT_EQ(Global("native"), std::nullopt) << "the table of the run before still gets events";
+    }
+}
+
+// Through a reset the error ends the reset routine: it is logged with its file and line, and the new state
+// has no table either.
+TEST_F(GameMgrTest, ResetWhoseModuleFailsLogsTheErrorAndLeavesNoTable) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", kGame);
+    auto* gm = Boot();
+    gm->StartGame(false);
+    Script("Global/LGameMgr.lua", "local t = {}\nerror('broken module')\nreturn t");
+    gm->StartGame(true);
+    engine.Step(0.02);
+    EXPECT_TRUE(gm->m_GameLuaMgr.Absent());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains("LGameMgr.lua:2: broken module"));
+    EXPECT_NO_THROW(gm->OnNativeMsgGet("id", "text"));
+    EXPECT_EQ(Global("native"), std::nullopt);
+}
+
+// The preload queue does not wait for a game module that loads: a first StartGame that fails still starts
+// the preload task.
+TEST_F(GameMgrTest, FailedStartGameStillRestartsThePreloadTask) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", "error('broken module')");
+    auto* gm = Boot();
+    gm->PreloadUObjectEnqueue("bundle", "asset");
+    EXPECT_THROW(gm->StartGame(false), script::ScriptError);
+    EXPECT_TRUE(gm->_preLoadTask.Running());
+    engine.Step(0.02);
+    EXPECT_TRUE(gm->_preLoadQueue.empty()); // its turn came (no loader is installed here)
 }
 
 // Records the script state's generation late in the frame.
