@@ -128,9 +128,9 @@ TEST_F(CoreScriptApi, IsNullTakesEveryKindOfEngineObject) {
         Lua(std::string("result = LuaExtensions.IsNull(") + name + ")");
         EXPECT_EQ(Global("result"), "false");
     }
-    engine.DestroyImmediate(object);
-    for (const auto& [name, thing] : things)
-        if (thing != object && !thing->IsDestroyed()) engine.DestroyImmediate(thing);
+    std::vector<Ref<Object>> refs; // destroying one may free others
+    for (const auto& [name, thing] : things) refs.emplace_back(thing);
+    for (const Ref<Object>& ref : refs) engine.DestroyImmediate(ref.Get());
     for (const auto& [name, thing] : things) {
         SCOPED_TRACE(name);
         Lua(std::string("result = LuaExtensions.IsNull(") + name + ")");
