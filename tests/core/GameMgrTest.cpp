@@ -189,6 +189,20 @@ TEST_F(GameMgrTest, ResetWhoseModuleFailsLogsTheErrorAndLeavesNoTable) {
     EXPECT_EQ(Global("native"), std::nullopt);
 }
 
+// A reset asked for before an os.exit in the same frame makes a new state, but runs no game module in it.
+TEST_F(GameMgrTest, ExitAfterAskingForAResetRunsNoMoreScripts) {
+    Script("Main.lua", kMain);
+    Script("Global/LGameMgr.lua", "GameMgr.Instance:GetIMEI('module ran')\nreturn {}");
+    auto* gm = Boot();
+    EXPECT_FALSE(State()->RunString("GameMgr.Instance:StartGame(true)\nos.exit(6)", "=test"));
+    engine.Step(0.02);
+    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_EQ(engine.ExitCode(), 6);
+    EXPECT_EQ(gm->OnGetImei(), "EEEEEEEEE");
+    EXPECT_TRUE(gm->m_GameLuaMgr.Absent());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
 // The preload queue does not wait for a game module that loads: a first StartGame that fails still starts
 // the preload task.
 TEST_F(GameMgrTest, FailedStartGameStillRestartsThePreloadTask) {

@@ -83,6 +83,19 @@ TEST_F(ScriptExitTest, CaughtExitStillStopsTheScript) {
     }
 }
 
+// Once the engine is quitting, a new state runs no scripts.
+TEST_F(ScriptExitTest, StateMadeWhileQuittingRunsNothing) {
+    engine.RequestQuit(3);
+    ScriptState late(engine, Registry().NextGeneration(), Registry().BasePaths());
+    EXPECT_TRUE(late.Exiting());
+    EXPECT_FALSE(late.RunString("after = true"));
+    EXPECT_TRUE(late.GetGlobalFunction("print").Absent());
+    lua_getglobal(late.L(), "after");
+    EXPECT_TRUE(lua_isnil(late.L(), -1));
+    lua_pop(late.L(), 1);
+    EXPECT_EQ(engine.ExitCode(), 3);
+}
+
 // Message handlers are wrapped for the exit; without one they work as before, yields inside included.
 TEST_F(ScriptExitTest, XpcallWorksAsBefore) {
     EXPECT_EQ(Eval("result = select(2, xpcall(function() error('boom') end, function(e) return 'handled ' .. e end))"),

@@ -94,6 +94,12 @@ ScriptState::ScriptState(Engine& engine, uint64_t generation, ScriptPaths paths)
         L_ = nullptr;
         throw;
     }
+    // A state made once the engine is quitting (say by a reset that a script asked for before its os.exit)
+    // runs no scripts either.
+    if (engine_.QuitRequested()) {
+        exiting_ = true;
+        StopScriptCode(L_);
+    }
 }
 
 ScriptState::~ScriptState() {

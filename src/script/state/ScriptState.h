@@ -53,6 +53,7 @@ public:
     // A script's os.exit(code): the engine is asked to quit with the code, and no script code of this state
     // runs again. The Lua code running now is stopped even where it catches the error that unwinds it, and
     // every later call into the state does nothing (as after an os.exit inside it). The first code holds.
+    // A state made while the engine is quitting is exiting from the start.
     void Exit(int code);
     bool Exiting() const { return exiting_; }
 
