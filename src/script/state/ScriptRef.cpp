@@ -9,7 +9,7 @@ namespace {
 
 // Pushes the arguments above the function. Up to kMaxArgsWithoutCheck values (plus handler, table and
 // function) fit in the LUA_MINSTACK slots the C API guarantees; longer lists ask for room first. On failure
-// the `pushed` values the call had set up are dropped.
+// the `pushed` values the call had set up are dropped. Inlined: a call of its own shows in the call figures.
 constexpr size_t kMaxArgsWithoutCheck = 16;
 
 [[noreturn]] void TooManyArgs(lua_State* L, size_t count, int pushed) {
@@ -17,7 +17,7 @@ constexpr size_t kMaxArgsWithoutCheck = 16;
     throw ScriptError("Failed to call script function: too many arguments (" + std::to_string(count) + ")");
 }
 
-void PushArgs(lua_State* L, std::span<const ScriptValue> args, int pushed) {
+[[gnu::always_inline]] inline void PushArgs(lua_State* L, std::span<const ScriptValue> args, int pushed) {
     if (args.size() > kMaxArgsWithoutCheck && !lua_checkstack(L, static_cast<int>(args.size()))) [[unlikely]]
         TooManyArgs(L, args.size(), pushed);
     for (const ScriptValue& arg : args) {

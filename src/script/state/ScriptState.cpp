@@ -114,6 +114,7 @@ void ScriptState::Open() {
     lua_pushlightuserdata(L_, const_cast<char*>(&kStateKey));
     lua_pushlightuserdata(L_, this);
     lua_rawset(L_, LUA_REGISTRYINDEX);
+    handler_ = lua_topointer(L_, kHandlerSlot);
     lua_pushvalue(L_, kHandlerSlot);
     handlerRef_ = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_pushcfunction(L_, GetField);

@@ -96,7 +96,7 @@ public:
     public:
         explicit HostCall(ScriptState& state) : state_(state) {
             // Inside another call slot 1 belongs to some C function: no need to look.
-            if (state.callDepth_ != 0 || lua_tocfunction(state.L_, kHandlerSlot) != &ErrorHandler) {
+            if (state.callDepth_ != 0 || lua_topointer(state.L_, kHandlerSlot) != state.handler_) {
                 lua_rawgeti(state.L_, LUA_REGISTRYINDEX, state.handlerRef_);
                 pushed_ = 1;
             }
@@ -198,6 +198,9 @@ private:
     lua_State* L_ = nullptr;
     std::shared_ptr<StateToken> token_;
     int handlerRef_ = LUA_NOREF;
+    // The handler function in kHandlerSlot; the registry keeps it and the collector does not move objects,
+    // so comparing pointers tells whether the slot still holds it.
+    const void* handler_ = nullptr;
     int getFieldRef_ = LUA_NOREF;
     int callDepth_ = 0;
     bool open_ = false;
