@@ -50,7 +50,7 @@ public:
     TempPackage() {
         std::random_device rd;
         root_ = std::filesystem::temp_directory_path() / ("lumbera-bench-resources-" + std::to_string(rd()));
-        Image image{2, 2, std::vector<uint8_t>(16, 255)};
+        PixelImage image{2, 2, std::vector<uint8_t>(16, 255)};
         ImageEncodeResult png = PngJpegImageCodec().EncodePng(image);
         BundleWriter writer("ui/icons");
         writer.AddFileAsset("Icon", AssetKind::Texture, "Icon.png", std::string(png.bytes.begin(), png.bytes.end()));

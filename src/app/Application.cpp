@@ -8,7 +8,7 @@
 #include "backends/PngJpegImageCodec.h"
 #include "content/ContentSetup.h"
 #include "core/AppPaths.h"
-#include "core/CoreComponents.h"
+#include "app/ShellComponents.h"
 #include "core/GameMgr.h"
 #include "engine/core/ThreadPoolWorkers.h"
 #include "engine/scene/Engine.h"
@@ -98,7 +98,7 @@ bool Application::Init(std::string& error) {
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
     SetUpContent(engine);
 
-    RegisterCoreComponents(engine.ComponentTypes());
+    RegisterShellComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);
     if (options_.seed) {
         // The scripts' own random numbers follow the seed too, in every state the host makes.

@@ -5,7 +5,7 @@
 #include "app/NumberFlags.h"
 #include "backends/PngJpegImageCodec.h"
 #include "base/Quoted.h"
-#include "core/CoreComponents.h"
+#include "app/ShellComponents.h"
 #include "tools/PackCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -114,7 +114,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*runCmd) return RunClient(run);
     if (*packCmd) {
         PngJpegImageCodec codec;
-        return RunPack(pack, PackServices{codec, RegisterCoreComponents}, std::cout, std::cerr,
+        return RunPack(pack, PackServices{codec, RegisterShellComponents}, std::cout, std::cerr,
                        ProgressBar::StyleFor(STDERR_FILENO));
     }
     return kUsageError;

@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
 #include "script/binding/EngineApi.h"
+#include "script/binding/UiApi.h"
 #include "script/state/ScriptApiRegistry.h"
 
 namespace lumbera {
@@ -17,6 +18,7 @@ void RegisterScriptApis(Engine& engine) {
     const LuaConst& luaConst = engine.Singleton<LuaConst>();
     registry.SetBasePaths(luaConst.luaResDir, paths.BuiltinResourcesDir());
     registry.Add("engine", script::RegisterEngineApi);
+    registry.Add("engine-ui", script::RegisterUiApi);
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);

@@ -42,7 +42,7 @@ ImageDecodeResult DecodePng(std::span<const uint8_t> bytes) {
         return result;
     }
     png.format = PNG_FORMAT_RGBA;
-    Image image;
+    PixelImage image;
     image.width = int(png.width);
     image.height = int(png.height);
     image.rgba.resize(PNG_IMAGE_SIZE(png));
@@ -82,7 +82,7 @@ ImageDecodeResult DecodeJpeg(std::span<const uint8_t> bytes) {
         result.error = why;
         return result;
     }
-    Image image;
+    PixelImage image;
     image.width = width;
     image.height = height;
     image.rgba.resize(size_t(width) * size_t(height) * 4);
@@ -96,7 +96,7 @@ ImageDecodeResult DecodeJpeg(std::span<const uint8_t> bytes) {
     return result;
 }
 
-std::string CheckImage(const Image& image) {
+std::string CheckImage(const PixelImage& image) {
     if (!image.Valid()) return "the image has no pixels or a wrong pixel count";
     return CheckSize(uint64_t(image.width), uint64_t(image.height));
 }
@@ -109,7 +109,7 @@ ImageDecodeResult PngJpegImageCodec::Decode(std::span<const uint8_t> bytes) cons
     return {{}, "not a PNG or JPEG file"};
 }
 
-ImageEncodeResult PngJpegImageCodec::EncodePng(const Image& image) const {
+ImageEncodeResult PngJpegImageCodec::EncodePng(const PixelImage& image) const {
     ImageEncodeResult result;
     if (std::string why = CheckImage(image); !why.empty()) {
         result.error = why;
@@ -136,7 +136,7 @@ ImageEncodeResult PngJpegImageCodec::EncodePng(const Image& image) const {
     return result;
 }
 
-ImageEncodeResult PngJpegImageCodec::EncodeJpeg(const Image& image, int quality) const {
+ImageEncodeResult PngJpegImageCodec::EncodeJpeg(const PixelImage& image, int quality) const {
     ImageEncodeResult result;
     if (std::string why = CheckImage(image); !why.empty()) {
         result.error = why;

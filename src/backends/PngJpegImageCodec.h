@@ -8,8 +8,8 @@ namespace lumbera {
 class PngJpegImageCodec : public IImageCodec {
 public:
     ImageDecodeResult Decode(std::span<const uint8_t> bytes) const override;
-    ImageEncodeResult EncodePng(const Image& image) const override;
-    ImageEncodeResult EncodeJpeg(const Image& image, int quality = 90) const override;
+    ImageEncodeResult EncodePng(const PixelImage& image) const override;
+    ImageEncodeResult EncodeJpeg(const PixelImage& image, int quality = 90) const override;
 };
 
 } // namespace lumbera

@@ -8,7 +8,7 @@
 namespace lumbera {
 
 // An image as the engine keeps it: RGBA8, rows from the top, width * height * 4 bytes.
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
@@ -18,7 +18,7 @@ struct Image {
 
 // Outcome of a decode: the image, or why there is none (the image stays empty then).
 struct ImageDecodeResult {
-    Image image;
+    PixelImage image;
     std::string error;
     bool Ok() const { return error.empty(); }
 };
@@ -37,9 +37,9 @@ public:
     virtual ~IImageCodec() = default;
     // PNG or JPEG, told apart by their signatures; any colour type becomes RGBA8.
     virtual ImageDecodeResult Decode(std::span<const uint8_t> bytes) const = 0;
-    virtual ImageEncodeResult EncodePng(const Image& image) const = 0;
+    virtual ImageEncodeResult EncodePng(const PixelImage& image) const = 0;
     // quality 1..100; the alpha channel is dropped.
-    virtual ImageEncodeResult EncodeJpeg(const Image& image, int quality = 90) const = 0;
+    virtual ImageEncodeResult EncodeJpeg(const PixelImage& image, int quality = 90) const = 0;
 };
 
 } // namespace lumbera

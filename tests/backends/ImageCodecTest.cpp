@@ -11,8 +11,8 @@ using namespace lumbera;
 namespace {
 
 // A gradient, so a decoder that mixes up rows, columns or channels shows it.
-Image Gradient(int width, int height) {
-    Image image;
+PixelImage Gradient(int width, int height) {
+    PixelImage image;
     image.width = width;
     image.height = height;
     for (int y = 0; y < height; ++y)
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(ImageCodecTest, PngRoundTripKeepsEveryPixel) {
-    Image original = Gradient(7, 5);
+    PixelImage original = Gradient(7, 5);
     auto png = codec.EncodePng(original);
     ASSERT_TRUE(png.Ok()) << png.error;
     auto decoded = codec.Decode(png.bytes);
@@ -68,7 +68,7 @@ TEST_F(ImageCodecTest, OtherPngColourTypesBecomeRgba) {
 }
 
 TEST_F(ImageCodecTest, JpegDecodesCloseToTheOriginalWithOpaqueAlpha) {
-    Image original;
+    PixelImage original;
     original.width = 16;
     original.height = 16;
     for (int i = 0; i < 16 * 16; ++i)
@@ -111,13 +111,13 @@ TEST_F(ImageCodecTest, BadInputGivesAnErrorNotACrash) {
 }
 
 TEST_F(ImageCodecTest, EncodingAnInvalidImageFails) {
-    Image wrong;
+    PixelImage wrong;
     wrong.width = 2;
     wrong.height = 2;
     wrong.rgba.resize(3);
     EXPECT_FALSE(codec.EncodePng(wrong).Ok());
     EXPECT_FALSE(codec.EncodeJpeg(wrong).Ok());
-    EXPECT_FALSE(codec.EncodePng(Image{}).Ok());
+    EXPECT_FALSE(codec.EncodePng(PixelImage{}).Ok());
 }
 
 } // namespace

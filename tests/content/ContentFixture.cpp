@@ -23,7 +23,7 @@ void ContentFixture::Save(Folder folder, const std::string& fileName, const Bund
 }
 
 std::string ContentFixture::Png(int width, int height) const {
-    Image image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200)};
+    PixelImage image{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 200)};
     ImageEncodeResult encoded = PngJpegImageCodec().EncodePng(image);
     EXPECT_TRUE(encoded.Ok()) << encoded.error;
     return {encoded.bytes.begin(), encoded.bytes.end()};

@@ -91,7 +91,7 @@ TEST_F(CoreScriptApi, LuaExtensionsEdgeCases) {
 TEST_F(CoreScriptApi, IsNullTakesEveryKindOfEngineObject) {
     auto codec = std::make_shared<PngJpegImageCodec>();
     engine.GetServices().imageCodec.Wire(codec);
-    Image pixels{2, 2, std::vector<uint8_t>(16, 255)};
+    PixelImage pixels{2, 2, std::vector<uint8_t>(16, 255)};
     auto png = codec->EncodePng(pixels);
     ASSERT_TRUE(png.Ok()) << png.error;
     BundleWriter writer("ui/things");

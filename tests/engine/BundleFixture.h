@@ -24,7 +24,7 @@ protected:
 
     // A PNG of the size, every pixel the colour (0xRRGGBBAA).
     std::string Png(int width, int height, uint32_t rgba = 0xFF0000FF) const {
-        Image image;
+        PixelImage image;
         image.width = width;
         image.height = height;
         for (int i = 0; i < width * height; ++i)

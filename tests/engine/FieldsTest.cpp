@@ -18,6 +18,7 @@ public:
     float speed = 1;
     bool lit = false;
     std::string label = "none";
+    Ref<Gauge> partner;
     glm::vec2 Size() const { return size_; }
     void SetSize(const glm::vec2& v) { size_ = v; }
 
@@ -33,7 +34,8 @@ protected:
                                                     .Field<&Gauge::speed>("speed")
                                                     .Field<&Gauge::lit>("lit")
                                                     .Field<&Gauge::label>("label")
-                                                    .Property<&Gauge::Size, &Gauge::SetSize>("size"));
+                                                    .Property<&Gauge::Size, &Gauge::SetSize>("size")
+                                                    .Reference<&Gauge::partner>("partner"));
         gauge = engine.CreateObject("Dial")->AddComponent<Gauge>();
     }
     const FieldDescriptor& Field(std::string_view name) {
@@ -113,6 +115,27 @@ TEST_F(FieldsTest, InstantiateCopiesEveryField) {
     EXPECT_EQ(g->level, -2);
     EXPECT_EQ(g->label, "copy me");
     EXPECT_EQ(g->Size(), glm::vec2(4, 5));
+}
+
+// A reference field takes a live object of its type, clears on anything else, and warns on another type.
+TEST_F(FieldsTest, ReferenceFieldsTakeLiveObjectsOfTheirTypeOnly) {
+    Gauge* other = engine.CreateObject("Other")->AddComponent<Gauge>();
+    const FieldDescriptor& f = Field("partner");
+    EXPECT_EQ(f.kind, FieldKind::ObjectRef);
+    f.set(*gauge, ObjectRefValue{other->Id()});
+    EXPECT_EQ(gauge->partner.Get(), other);
+    EXPECT_EQ(f.get(*gauge), FieldValue(ObjectRefValue{other->Id()}));
+
+    f.set(*gauge, ObjectRefValue{other->GetSceneObject().Id()}); // a scene object is not a Gauge
+    EXPECT_FALSE(gauge->partner.Alive());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Cannot set field 'partner' of Gauge on 'Dial': not a Gauge"));
+
+    f.set(*gauge, ObjectRefValue{other->Id()});
+    engine.DestroyImmediate(other);
+    EXPECT_FALSE(gauge->partner.Alive());
+    f.set(*gauge, ObjectRefValue{other->Id()}); // dead: cleared, no warning
+    EXPECT_FALSE(gauge->partner.Alive());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string PngBytes(int width, int height) {
-    Image image{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 0x80)};
+    PixelImage image{width, height, std::vector<uint8_t>(size_t(width) * height * 4, 0x80)};
     auto encoded = PngJpegImageCodec().EncodePng(image);
     return std::string(encoded.bytes.begin(), encoded.bytes.end());
 }

@@ -7,8 +7,8 @@
 namespace lumbera {
 
 namespace {
-Image Blank(int width, int height) {
-    Image image;
+PixelImage Blank(int width, int height) {
+    PixelImage image;
     image.width = std::max(width, 1);
     image.height = std::max(height, 1);
     image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 0);
@@ -19,7 +19,7 @@ Image Blank(int width, int height) {
 Texture::Texture(Engine& engine, std::string name, int width, int height)
     : Asset(engine, std::move(name)), image_(Blank(width, height)) {}
 
-Texture::Texture(Engine& engine, std::string name, Image image)
+Texture::Texture(Engine& engine, std::string name, PixelImage image)
     : Asset(engine, std::move(name)), image_(image.Valid() ? std::move(image) : Blank(1, 1)) {}
 
 Texture* Texture::Decode(Engine& engine, std::string name, std::span<const uint8_t> encoded, std::string& error) {
@@ -40,7 +40,7 @@ Texture* Texture::Decode(Engine& engine, std::string name, std::span<const uint8
     return engine.CreateAsset<Texture>(std::move(name), std::move(decoded.image));
 }
 
-bool Texture::SetImage(Image image) {
+bool Texture::SetImage(PixelImage image) {
     if (!image.Valid()) return false;
     image_ = std::move(image);
     return true;

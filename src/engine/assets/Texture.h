@@ -17,7 +17,7 @@ public:
     // A fully transparent texture of the size (sizes below 1 become 1).
     Texture(Engine& engine, std::string name, int width, int height);
     // Takes the image as it is; an invalid image gives a 1 x 1 transparent texture.
-    Texture(Engine& engine, std::string name, Image image);
+    Texture(Engine& engine, std::string name, PixelImage image);
 
     // Decodes a PNG or JPEG file with the engine's image codec service. Null and error set on failure.
     static Texture* Decode(Engine& engine, std::string name, std::span<const uint8_t> encoded, std::string& error);
@@ -25,14 +25,14 @@ public:
     int Width() const { return image_.width; }
     int Height() const { return image_.height; }
     const std::vector<uint8_t>& Pixels() const { return image_.rgba; }
-    const Image& GetImage() const { return image_; }
+    const PixelImage& GetImage() const { return image_; }
     // Replaces size and pixels; false (nothing changed) when the image is invalid.
-    bool SetImage(Image image);
+    bool SetImage(PixelImage image);
     // RGBA of one pixel, x from the left and y from the top; zero outside the texture.
     uint32_t PixelAt(int x, int y) const;
 
 private:
-    Image image_;
+    PixelImage image_;
 };
 
 } // namespace lumbera

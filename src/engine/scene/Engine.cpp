@@ -312,6 +312,7 @@ void Engine::Step(double realDelta) {
     ++time_.frameCount;
 
     DeliverQueuedEvents();
+    RunFrameSystems(FramePhase::Input);
     // Components waiting to start do so before their first fixed step too; those enabled by a fixed step
     // start before the per-frame calls.
     RunStarts();
@@ -328,6 +329,7 @@ void Engine::Step(double realDelta) {
         Component* c = components_[i];
         if (c && c->started_ && c->enableNotified_) RunHook("LateUpdate", [&] { c->LateUpdate(); });
     }
+    RunFrameSystems(FramePhase::Late);
     RunHook("end-of-frame tasks", [&] { tasks_->RunEndOfFramePhase(); });
     // Destroys requested by OnDestroy handlers are carried out in the same pass.
     while (!pendingDestroy_.empty()) {
@@ -337,8 +339,31 @@ void Engine::Step(double realDelta) {
             if (Object* o = registry_.Resolve(id); o && !o->destroyed_) DestroyNow(*o);
     }
     CompactComponents();
+    RunFrameSystems(FramePhase::BeforeDraw);
     --stepDepth_;
     if (stepDepth_ == 0) FreeDead();
+}
+
+uint64_t Engine::AddFrameSystem(FramePhase phase, std::string name, std::function<void()> run) {
+    frameSystems_.push_back({++nextFrameSystemId_, phase, std::move(name), std::move(run)});
+    return nextFrameSystemId_;
+}
+
+void Engine::RemoveFrameSystem(uint64_t id) {
+    // Only marked: it may be the one running; RunFrameSystems drops it once no system runs.
+    for (FrameSystem& s : frameSystems_)
+        if (s.id == id) s.removed = true;
+}
+
+void Engine::RunFrameSystems(FramePhase phase) {
+    // Systems added meanwhile run from the next frame on.
+    ++frameSystemDepth_;
+    const size_t n = frameSystems_.size();
+    for (size_t i = 0; i < n; ++i) {
+        FrameSystem& s = frameSystems_[i];
+        if (s.phase == phase && !s.removed) RunHook(s.name.c_str(), s.run);
+    }
+    if (--frameSystemDepth_ == 0) std::erase_if(frameSystems_, [](const FrameSystem& s) { return s.removed; });
 }
 
 void Engine::RunFixedSteps() {

@@ -13,6 +13,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <any>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ struct AppSettings {
     int targetFrameRate = 30;
     int sleepTimeout = 0; // -1: the screen never sleeps
 };
+
+// Where a frame system runs in the frame step: Input after the queued events (before starts and per-frame
+// calls), Late after the late per-frame calls, BeforeDraw at the very end of the step, after the deferred
+// destroys, when the scene stands as it will be drawn.
+enum class FramePhase { Input, Late, BeforeDraw };
 
 // One world: scene, registry, clocks, main-thread queue, log, random source, the services it is wired to, its
 // workers and the per-engine singletons. The app makes one per process; each test makes its own.
@@ -117,6 +123,12 @@ public:
     }
     bool QuitRequested() const { return quitRequested_; }
     int ExitCode() const { return exitCode_; }
+
+    // A pass of an upper layer (pointer input, tweens, layout) run once per frame in its phase, in the order
+    // added, as an engine hook (one that throws is reported and the others run). Removing one is safe from
+    // inside any system.
+    uint64_t AddFrameSystem(FramePhase phase, std::string name, std::function<void()> run);
+    void RemoveFrameSystem(uint64_t id);
 
     // Delivers a host message to the components of the scene object of that name; false when no one took it.
     bool SendMessage(std::string_view objectName, std::string_view method, const std::string& text);
@@ -205,6 +217,19 @@ private:
 
     std::vector<std::shared_ptr<void>> singletons_;
     std::unordered_map<std::type_index, size_t> singletonIndex_;
+
+    struct FrameSystem {
+        uint64_t id;
+        FramePhase phase;
+        std::string name;
+        std::function<void()> run;
+        bool removed = false;
+    };
+    void RunFrameSystems(FramePhase phase);
+    // A deque: systems added from inside a system do not move the one running.
+    std::deque<FrameSystem> frameSystems_;
+    int frameSystemDepth_ = 0;
+    uint64_t nextFrameSystemId_ = 0;
 
     std::function<void(const std::string&)> uncaughtHandler_;
     bool quitRequested_ = false;

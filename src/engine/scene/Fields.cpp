@@ -42,4 +42,14 @@ void RefuseFieldValue(const Component& c, const char* typeName, const std::strin
                                    c.GetSceneObject().Name() + "': " + KindText(expected));
 }
 
+void RefuseFieldObject(const Component& c, const char* typeName, const std::string& field, const char* expected) {
+    c.GetEngine().GetLog().Warning("Cannot set field '" + field + "' of " + typeName + " on '" +
+                                   c.GetSceneObject().Name() + "': not a " + expected);
+}
+
+Object* ResolveFieldObject(const Component& c, ObjectId id) {
+    Object* o = c.Registry().Resolve(id);
+    return o && !o->IsDestroyed() ? o : nullptr;
+}
+
 } // namespace lumbera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Object.h"
 
 #include <cmath>
 #include <optional>
@@ -15,6 +16,10 @@ namespace lumbera {
 // Logs that a field refused a value of another kind: "Cannot set field 'delayTime' of Delay on 'Banner': not a
 // number".
 void RefuseFieldValue(const Component& c, const char* typeName, const std::string& field, FieldKind expected);
+// Logs that a reference field was given an object of another type.
+void RefuseFieldObject(const Component& c, const char* typeName, const std::string& field, const char* expected);
+// The live object of that id in the component's engine, or null.
+Object* ResolveFieldObject(const Component& c, ObjectId id);
 
 // Declarative field lists for ComponentRegistry::Register, one line per field:
 //
@@ -38,6 +43,26 @@ public:
         return Add<M>(
             std::move(name), [](const T& c) -> M { return (c.*Getter)(); },
             [](T& c, M v) { (c.*Setter)(std::move(v)); });
+    }
+
+    // A Ref<U> member, stored as the object's id. An object of another type (or none that is alive) clears the
+    // reference, with one warning when it was of another type.
+    template <auto Member> Fields& Reference(std::string name) {
+        using R = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
+        using U = typename R::Type;
+        FieldDescriptor d;
+        d.kind = FieldKind::ObjectRef;
+        d.get = [](const Component& c) { return FieldValue(ObjectRefValue{(static_cast<const T&>(c).*Member).Id()}); };
+        d.set = [name](Component& c, const FieldValue& v) {
+            auto* r = std::get_if<ObjectRefValue>(&v);
+            if (!r) return RefuseFieldValue(c, T::StaticType().name, name, FieldKind::ObjectRef);
+            Object* o = ResolveFieldObject(c, r->id);
+            if (o && !o->Is<U>()) RefuseFieldObject(c, T::StaticType().name, name, U::StaticType().name);
+            static_cast<T&>(c).*Member = R(Cast<U>(o));
+        };
+        d.name = std::move(name);
+        fields_.push_back(std::move(d));
+        return *this;
     }
 
     operator std::vector<FieldDescriptor>() const { return fields_; }

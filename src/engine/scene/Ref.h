@@ -12,6 +12,8 @@ namespace lumbera {
 // every use, so a destroyed object reads as absent instead of dangling.
 template <class T> class Ref {
 public:
+    using Type = T;
+
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object); // NOLINT: implicit on purpose, like a pointer

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace lumbera {
+
+// The root of a UI tree: its rectangle covers the screen (divided by the scale factor its canvas scaler
+// works out), and canvases draw in sorting order, overlay canvases last.
+class Canvas : public Component {
+    LUMBERA_TYPE(Canvas, Component)
+public:
+    enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+
+    using Component::Component;
+
+    RenderMode GetRenderMode() const { return renderMode_; }
+    void SetRenderMode(RenderMode m) { renderMode_ = m; }
+    int SortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    bool OverrideSorting() const { return overrideSorting_; }
+    void SetOverrideSorting(bool on) { overrideSorting_ = on; }
+    // Screen pixels per canvas unit; the canvas scaler sets it.
+    float ScaleFactor() const { return scaleFactor_; }
+    void SetScaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1.0f; }
+    bool Steps() const override { return false; }
+
+private:
+    RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder_ = 0;
+    bool overrideSorting_ = false;
+    float scaleFactor_ = 1.0f;
+};
+
+} // namespace lumbera

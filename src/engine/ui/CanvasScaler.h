@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+#include <glm/vec2.hpp>
+
+namespace lumbera {
+
+// Works out its canvas's scale factor from the screen: a constant factor, or one that keeps a reference
+// resolution, matching the width, the height or a blend of both (on a log scale, so that a screen twice as
+// wide and half as high as the reference gives 1 at a blend of 0.5).
+class CanvasScaler : public Component {
+    LUMBERA_TYPE(CanvasScaler, Component)
+public:
+    enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+
+    using Component::Component;
+
+    ScaleMode UiScaleMode() const { return scaleMode_; }
+    void SetUiScaleMode(ScaleMode m) { scaleMode_ = m; }
+    glm::vec2 ReferenceResolution() const { return referenceResolution_; }
+    void SetReferenceResolution(const glm::vec2& r) { referenceResolution_ = r; }
+    ScreenMatchMode GetScreenMatchMode() const { return matchMode_; }
+    void SetScreenMatchMode(ScreenMatchMode m) { matchMode_ = m; }
+    float MatchWidthOrHeight() const { return match_; }
+    void SetMatchWidthOrHeight(float m) { match_ = m < 0 ? 0 : (m > 1 ? 1 : m); }
+    float ConstantScaleFactor() const { return constantScaleFactor_; }
+    void SetConstantScaleFactor(float f) { constantScaleFactor_ = f; }
+    bool Steps() const override { return false; }
+
+    // Screen pixels per canvas unit on a screen of that size.
+    float ScaleFactorFor(float screenWidth, float screenHeight) const;
+
+private:
+    ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;
+    glm::vec2 referenceResolution_{720.0f, 1280.0f};
+    ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;
+    float match_ = 0.0f;
+    float constantScaleFactor_ = 1.0f;
+};
+
+} // namespace lumbera

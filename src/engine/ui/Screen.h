@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/scene/RectTransform.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace lumbera {
+
+// The screen the canvases adapt to, in pixels (the desktop window, a headless run's --screen, or a test's
+// choice). The safe area is the part not covered by notches and bars; none means the whole screen.
+class Screen {
+public:
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetSize(int width, int height) {
+        width_ = width > 0 ? width : 1;
+        height_ = height > 0 ? height : 1;
+        ++generation_;
+    }
+    Rect SafeArea() const { return safeArea_ ? *safeArea_ : Rect{0, 0, float(width_), float(height_)}; }
+    void SetSafeArea(std::optional<Rect> area) {
+        safeArea_ = area;
+        ++generation_;
+    }
+    // Grows on every change, so the canvases know when to adapt again.
+    uint64_t Generation() const { return generation_; }
+
+private:
+    int width_ = 720;
+    int height_ = 1280;
+    std::optional<Rect> safeArea_;
+    uint64_t generation_ = 0;
+};
+
+} // namespace lumbera

@@ -1,0 +1,58 @@
+#include "engine/ui/UiComponents.h"
+
+#include "engine/scene/Fields.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace lumbera {
+
+namespace {
+
+template <class T> Fields<T> GraphicFields() {
+    return Fields<T>()
+        .template Property<&Graphic::Color, &Graphic::SetColor>("color")
+        .template Property<&Graphic::RaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget");
+}
+
+template <class T> Fields<T> SelectableFields() {
+    return Fields<T>().template Property<&Selectable::Interactable, &Selectable::SetInteractable>("interactable");
+}
+
+} // namespace
+
+void RegisterUiComponents(ComponentRegistry& registry) {
+    using CS = CanvasScaler;
+    registry.Register<Canvas>(Fields<Canvas>()
+                                  .Property<&Canvas::SortingOrder, &Canvas::SetSortingOrder>("sortingOrder")
+                                  .Property<&Canvas::OverrideSorting, &Canvas::SetOverrideSorting>("overrideSorting"));
+    registry.Register<CS>(Fields<CS>()
+                              .Property<&CS::ReferenceResolution, &CS::SetReferenceResolution>("referenceResolution")
+                              .Property<&CS::MatchWidthOrHeight, &CS::SetMatchWidthOrHeight>("matchWidthOrHeight")
+                              .Property<&CS::ConstantScaleFactor, &CS::SetConstantScaleFactor>("scaleFactor"));
+    registry.Register<CanvasGroup>(
+        Fields<CanvasGroup>()
+            .Property<&CanvasGroup::Alpha, &CanvasGroup::SetAlpha>("alpha")
+            .Property<&CanvasGroup::Interactable, &CanvasGroup::SetInteractable>("interactable")
+            .Property<&CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts>("blocksRaycasts")
+            .Property<&CanvasGroup::IgnoreParentGroups, &CanvasGroup::SetIgnoreParentGroups>("ignoreParentGroups"));
+    registry.Register<Image>(GraphicFields<Image>()
+                                 .Reference<&Image::sprite_>("sprite")
+                                 .Property<&Image::FillAmount, &Image::SetFillAmount>("fillAmount")
+                                 .Property<&Image::PreserveAspect, &Image::SetPreserveAspect>("preserveAspect"));
+    registry.Register<RawImage>(GraphicFields<RawImage>().Reference<&RawImage::texture_>("texture"));
+    registry.Register<Text>(GraphicFields<Text>()
+                                .Property<&Text::GetText, &Text::SetText>("text")
+                                .Property<&Text::FontSize, &Text::SetFontSize>("fontSize"));
+    registry.Register<Button>(SelectableFields<Button>().Reference<&Selectable::targetGraphic_>("targetGraphic"));
+    registry.Register<Toggle>(SelectableFields<Toggle>()
+                                  .Reference<&Selectable::targetGraphic_>("targetGraphic")
+                                  .Property<&Toggle::IsOn, &Toggle::SetIsOnWithoutNotify>("isOn"));
+}
+
+} // namespace lumbera
