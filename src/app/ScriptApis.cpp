@@ -9,6 +9,7 @@
 #include "script/binding/EngineApi.h"
 #include "script/binding/UiApi.h"
 #include "script/state/ScriptApiRegistry.h"
+#include "ui/script_api.h"
 
 namespace lumbera {
 
@@ -22,6 +23,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);
+    registry.Add("ui", RegisterUiScriptApi);
 }
 
 } // namespace lumbera

@@ -2,12 +2,14 @@
 
 #include "core/CoreComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "ui/ShellUiComponents.h"
 
 namespace lumbera {
 
 void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterUiComponents(registry);
     RegisterCoreComponents(registry);
+    RegisterShellUiComponents(registry);
 }
 
 } // namespace lumbera
