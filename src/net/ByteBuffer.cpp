@@ -1,11 +1,11 @@
 #include "net/ByteBuffer.h"
 
+#include "base/NumberText.h"
 #include "engine/core/Log.h"
 #include "net/Utf16.h"
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -153,22 +153,6 @@ bool AsFlag(const ByteBuffer::Value& v, std::string_view keyword) {
         CannotConvert("'" + *s + "' is not a flag", keyword);
     }
     return AsNumber(v, keyword) != 0;
-}
-
-// The shortest text that reads back as the same number (0.1, 0.00725, 1e-05). Whole numbers stay as %.17g
-// writes them: below 1e17 every digit and no point (3, -42, 9007199254740992), from there on in exponent form
-// (1e+17, 1.2345678901234568e+17).
-std::string NumberText(double d) {
-    char text[32];
-    const double magnitude = std::fabs(d);
-    std::to_chars_result r;
-    if (std::isfinite(d) && magnitude >= 1e17)
-        r = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific);
-    else if (std::isfinite(d) && d == std::trunc(d))
-        r = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed, 0);
-    else
-        r = std::to_chars(text, text + sizeof text, d);
-    return std::string(text, r.ptr);
 }
 
 std::string AsText(const ByteBuffer::Value& v, std::string_view keyword) {
