@@ -4,6 +4,7 @@
 // values between C++ and the Lua stack.
 #include "script/binding/BindingClass.h"
 #include "script/binding/BindingRegistry.h"
+#include "script/binding/Handler.h"
 #include "script/binding/Stack.h"
 #include "script/binding/StackFunction.h"
 #include "script/binding/StackObject.h"

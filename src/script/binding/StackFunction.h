@@ -27,15 +27,18 @@ template <class R, class... A> class Delegate {
 public:
     Delegate(ScriptFunction fn, ScriptState& state) : fn_(std::move(fn)), state_(&state) {}
 
-    R operator()(A... args) const {
-        // Not absent means the state that made the reference is still open, so state_ is valid.
-        if (fn_.Absent()) return R();
-        lua_State* L = state_->L();
+    R operator()(A... args) const { return Invoke(fn_, *state_, args...); }
+
+    // One call of fn, which must belong to state unless it is absent; fn must outlive the call.
+    static R Invoke(const ScriptFunction& fn, ScriptState& state, const std::remove_reference_t<A>&... args) {
+        // Not absent means the state that made the reference is still open, so state is valid.
+        if (fn.Absent()) return R();
+        lua_State* L = state.L();
         StackGuard guard(L);
-        Call call{fn_, std::tuple<const std::remove_reference_t<A>&...>(args...), {}};
+        Call call{fn, std::tuple<const std::remove_reference_t<A>&...>(args...), {}};
         lua_pushcfunction(L, &Delegate::Run);
         lua_pushlightuserdata(L, &call);
-        if (!state_->ProtectedCall(1, 0)) return R(); // the script ended the program
+        if (!state.ProtectedCall(1, 0)) return R(); // the script ended the program
         if constexpr (!std::is_void_v<R>) return std::move(*call.result);
     }
 
