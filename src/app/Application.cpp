@@ -2,16 +2,17 @@
 
 #include "app/MainLoop.h"
 #include "app/ScriptApis.h"
+#include "app/ShellComponents.h"
 #include "backends/DesktopCrashReporter.h"
 #include "backends/DesktopHostActivity.h"
 #include "backends/DesktopHttpClient.h"
 #include "backends/PngJpegImageCodec.h"
 #include "content/ContentSetup.h"
 #include "core/AppPaths.h"
-#include "app/ShellComponents.h"
 #include "core/GameMgr.h"
 #include "engine/core/ThreadPoolWorkers.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Screen.h"
 #include "script/state/ScriptApiRegistry.h"
 
 #include <lua.hpp>
@@ -67,6 +68,7 @@ bool Application::Init(std::string& error) {
         return false;
     }
     services.Set(config_);
+    engine.Singleton<Screen>().SetSafeArea(options_.safeArea ? options_.safeArea : config_.safeArea);
 
     host_ = std::make_unique<DesktopHostActivity>();
     std::string rules = options_.hostRules;

@@ -3,9 +3,9 @@
 #include "app/Application.h"
 #include "app/ConfigLoader.h"
 #include "app/NumberFlags.h"
+#include "app/ShellComponents.h"
 #include "backends/PngJpegImageCodec.h"
 #include "base/Quoted.h"
-#include "app/ShellComponents.h"
 #include "tools/PackCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -93,6 +93,9 @@ int RunCommandLine(int argc, char** argv) {
     runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");
     runCmd->add_option("--host-rules", run.hostRules,
                        "Answers of the desktop host activity (JSON) instead of the config's hostRules");
+    AddPixelRectFlag(*runCmd, "--safe-area", run.safeArea,
+                     "Safe area of the screen in pixels from its lower-left corner, instead of the config's "
+                     "safeArea; default: the whole screen");
     runCmd->add_option("--log-file", run.logFile, "Also append the engine log to this file");
 
     PackOptions pack;

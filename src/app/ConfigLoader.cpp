@@ -1,4 +1,5 @@
 #include "app/ConfigLoader.h"
+#include "app/NumberFlags.h"
 #include "base/FileRead.h"
 
 #include <nlohmann/json.hpp>
@@ -52,6 +53,16 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
                 ok = ReadText(*crash, "appId", config.crashReportAppId, why) &&
                      ReadText(*crash, "appKey", config.crashReportAppKey, why);
             }
+        }
+    }
+    std::string safeArea;
+    ok = ok && ReadText(j, "safeArea", safeArea, why);
+    if (ok && j.contains("safeArea")) {
+        std::string whyNot;
+        config.safeArea = ReadPixelRect(safeArea, whyNot);
+        if (!config.safeArea) {
+            why = "'safeArea': " + whyNot;
+            ok = false;
         }
     }
     if (!ok) {

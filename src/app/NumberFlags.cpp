@@ -49,6 +49,28 @@ Reading<double> ReadPositiveNumber(const std::string& text) {
     return {value, {}};
 }
 
+Reading<Rect> ReadRect(const std::string& text) {
+    float v[4];
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    const std::string shape = Quoted(text) + " is not four numbers X,Y,W,H";
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (p == end || *p != ',') return {std::nullopt, shape};
+            ++p;
+        }
+        auto [next, ec] = std::from_chars(p, end, v[i]);
+        if (ec == std::errc::invalid_argument) return {std::nullopt, shape};
+        if (ec != std::errc() || !std::isfinite(v[i]))
+            return {std::nullopt, Quoted(text) + " has a number out of range"};
+        p = next;
+    }
+    if (p != end) return {std::nullopt, shape};
+    if (v[0] < 0 || v[1] < 0) return {std::nullopt, Quoted(text) + ": X and Y must be 0 or more"};
+    if (v[2] <= 0 || v[3] <= 0) return {std::nullopt, Quoted(text) + ": W and H must be above 0"};
+    return {Rect{v[0], v[1], v[2], v[3]}, {}};
+}
+
 // One reading serves both the check (whose message CLI11 reports) and the stored value.
 template <class T, class Read>
 CLI::Option* AddReadFlag(CLI::App& app, const std::string& name, std::optional<T>& out, Read read,
@@ -75,6 +97,17 @@ CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::opt
 CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::optional<double>& out,
                                    const std::string& help) {
     return AddReadFlag(app, name, out, ReadPositiveNumber, help, "SECONDS");
+}
+
+std::optional<Rect> ReadPixelRect(const std::string& text, std::string& why) {
+    Reading<Rect> r = ReadRect(text);
+    why = r.why;
+    return r.value;
+}
+
+CLI::Option* AddPixelRectFlag(CLI::App& app, const std::string& name, std::optional<Rect>& out,
+                              const std::string& help) {
+    return AddReadFlag(app, name, out, ReadRect, help, "X,Y,W,H");
 }
 
 } // namespace lumbera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/scene/RectTransform.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -17,5 +19,11 @@ CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::opt
 // A finite number above 0.
 CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::optional<double>& out,
                                    const std::string& help);
+
+// A rectangle of screen pixels "X,Y,W,H" from the lower-left corner (the screen's safe area): X and Y 0 or more,
+// W and H above 0, all finite. The text's reading, or why it is not one.
+std::optional<Rect> ReadPixelRect(const std::string& text, std::string& why);
+CLI::Option* AddPixelRectFlag(CLI::App& app, const std::string& name, std::optional<Rect>& out,
+                              const std::string& help);
 
 } // namespace lumbera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/scene/RectTransform.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@ struct RunOptions {
     std::optional<int64_t> frames; // quit after this many frames
     std::optional<double> fixedDt; // manual clock with this step, no sleeping
     std::optional<uint64_t> seed;
+    std::optional<Rect> safeArea; // screen pixels; none: the config's, if any, else the whole screen
 };
 
 } // namespace lumbera

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/scene/RectTransform.h"
+
+#include <optional>
 #include <string>
 
 namespace lumbera {
@@ -13,6 +16,7 @@ struct AppConfig {
     std::string crashReportAppId;  // 10 lower-case hexadecimal characters
     std::string crashReportAppKey; // a UUID in text form; a secret: never logged
     std::string hostRulesFile;     // desktop host answers, relative to the package
+    std::optional<Rect> safeArea;  // the screen's safe area in pixels from its lower-left corner; none: all
 };
 
 } // namespace lumbera

@@ -1,9 +1,22 @@
 #include "ui/ShellUiComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "ui/SivSafeAreaView.h"
+#include "ui/UIBackGroundSet.h"
+#include "ui/UICompatibility.h"
 
 namespace lumbera {
 
-void RegisterShellUiComponents(ComponentRegistry& /*registry*/) {}
+namespace {
+
+void RegisterScreenAdaptationComponents(ComponentRegistry& registry) {
+    UIBackGroundSet::Register(registry);
+    SivSafeAreaView::Register(registry);
+    UICompatibility::Register(registry);
+}
+
+} // namespace
+
+void RegisterShellUiComponents(ComponentRegistry& registry) { RegisterScreenAdaptationComponents(registry); }
 
 } // namespace lumbera

@@ -29,6 +29,11 @@ TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {
         {{"run", dir, "--fixed-dt", "-0.5"}, "--fixed-dt: '-0.5' must be a finite number above 0"},
         {{"run", dir, "--fixed-dt", "inf"}, "--fixed-dt: 'inf' must be a finite number above 0"},
         {{"run", dir, "--seed", "-1"}, "--seed: '-1' must be at least 0"},
+        {{"run", dir, "--safe-area", "0,0,10"}, "--safe-area: '0,0,10' is not four numbers X,Y,W,H"},
+        {{"run", dir, "--safe-area", "0,0,10,10,"}, "--safe-area: '0,0,10,10,' is not four numbers X,Y,W,H"},
+        {{"run", dir, "--safe-area", "-1,0,10,10"}, "--safe-area: '-1,0,10,10': X and Y must be 0 or more"},
+        {{"run", dir, "--safe-area", "0,0,0,10"}, "--safe-area: '0,0,0,10': W and H must be above 0"},
+        {{"run", dir, "--safe-area", "0,0,nan,10"}, "--safe-area: '0,0,nan,10' has a number out of range"},
         {{"foo"}, "lumbera: unknown command 'foo'; commands: run, pack"},
         {{}, "lumbera: no command given; commands: run, pack"},
     };
@@ -51,6 +56,29 @@ TEST(CommandLine, NumbersAreReadInDecimal) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("10\t0.025\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("11\t"), std::string::npos) << r.out;
+}
+
+// The flag's safe area reaches the screen, where a safe-area view finds it; it wins over the config's.
+TEST(CommandLine, SafeAreaReachesTheScreen) {
+    TempDir package, data;
+    package.Write("config.json", R"({"safeArea": "0,0,360,640"})");
+    package.Write("Resources/Lua/Main.lua", R"(
+        function Main()
+            local o = SceneObject.New("Panel")
+            o:AddComponent("RectTransform")
+            o:AddComponent("SivSafeAreaView"):ApplySafeArea()
+            local r = o:GetComponent("RectTransform")
+            print(string.format("%.3f %.3f %.3f %.3f", r.anchorMin.x, r.anchorMin.y, r.anchorMax.x, r.anchorMax.y))
+        end
+    )");
+    const std::string dir = package.Path().string(), dataDir = data.Path().string();
+    auto fromFlag = RunProcess(LumberaExe().string(),
+                               {"run", dir, "--data-dir", dataDir, "--frames", "1", "--safe-area", "0,64,720,1152"});
+    EXPECT_EQ(fromFlag.status, 0) << fromFlag.err;
+    EXPECT_EQ(fromFlag.out, "0.000 0.050 1.000 0.950\n");
+    auto fromConfig = RunProcess(LumberaExe().string(), {"run", dir, "--data-dir", dataDir, "--frames", "1"});
+    EXPECT_EQ(fromConfig.status, 0) << fromConfig.err;
+    EXPECT_EQ(fromConfig.out, "0.000 0.000 0.500 0.500\n");
 }
 
 } // namespace
