@@ -57,22 +57,21 @@ std::string Describe(lua_State* L, int idx) {
     std::abort(); // lua_error does not return
 }
 
-// Appends the functions of an operand (a handler value, a function, or nil) to the table at list.
-bool AppendOperand(lua_State* L, int idx, int list) {
-    if (lua_isnil(L, idx)) return true;
+// Appends the functions of an operand (a handler value, a function, or nil; PushOperandsType has checked it)
+// to the table at list.
+void AppendOperand(lua_State* L, int idx, int list) {
     int n = static_cast<int>(lua_objlen(L, list));
     if (lua_isfunction(L, idx)) {
         lua_pushvalue(L, idx);
         lua_rawseti(L, list, n + 1);
-        return true;
+        return;
     }
-    if (lua_type(L, idx) != LUA_TTABLE) return false;
+    if (lua_type(L, idx) != LUA_TTABLE) return;
     const int items = static_cast<int>(lua_objlen(L, idx));
     for (int i = 1; i <= items; ++i) {
         lua_rawgeti(L, idx, i);
         lua_rawseti(L, list, ++n);
     }
-    return true;
 }
 
 // The metatable both operands of `+` or `-` share, pushed; a Lua error when they are of different handler
