@@ -130,10 +130,11 @@ TEST_F(FieldsTest, ReferenceFieldsTakeLiveObjectsOfTheirTypeOnly) {
     EXPECT_FALSE(gauge->partner.Alive());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Cannot set field 'partner' of Gauge on 'Dial': not a Gauge"));
 
-    f.set(*gauge, ObjectRefValue{other->Id()});
+    const ObjectId otherId = other->Id();
+    f.set(*gauge, ObjectRefValue{otherId});
     engine.DestroyImmediate(other);
     EXPECT_FALSE(gauge->partner.Alive());
-    f.set(*gauge, ObjectRefValue{other->Id()}); // dead: cleared, no warning
+    f.set(*gauge, ObjectRefValue{otherId}); // dead: cleared, no warning
     EXPECT_FALSE(gauge->partner.Alive());
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }

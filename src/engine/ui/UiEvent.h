@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,29 +10,37 @@ namespace lumbera {
 
 // A widget's event (a button's click, a toggle's change): listeners run in the order added. A listener
 // removed while the event is being delivered does not run if it has not yet; one added runs from the next
-// delivery on. A listener may destroy the widget that owns the event: delivery works on its own copy.
+// delivery on. A listener may destroy the widget that owns the event: delivery keeps the listener list alive
+// until it ends.
 template <class... Args> class UiEvent {
 public:
     using Listener = std::function<void(Args...)>;
     using ListenerId = uint64_t;
 
+    UiEvent() = default;
+    // A copy of a widget gets its own listeners, not a share of the original's.
+    UiEvent(const UiEvent& other) : state_(std::make_shared<State>(*other.state_)) {}
+    UiEvent& operator=(const UiEvent& other) {
+        if (this != &other) state_ = std::make_shared<State>(*other.state_);
+        return *this;
+    }
+
     ListenerId AddListener(Listener listener) {
-        listeners_.push_back({++nextId_, std::move(listener)});
-        return nextId_;
+        state_->listeners.push_back({++state_->nextId, std::move(listener)});
+        return state_->nextId;
     }
     void RemoveListener(ListenerId id) {
-        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+        std::erase_if(state_->listeners, [id](const Entry& e) { return e.id == id; });
     }
-    void RemoveAllListeners() { listeners_.clear(); }
-    size_t ListenerCount() const { return listeners_.size(); }
+    void RemoveAllListeners() { state_->listeners.clear(); }
+    size_t ListenerCount() const { return state_->listeners.size(); }
 
     void Invoke(Args... args) {
-        if (listeners_.empty()) return;
-        const std::vector<Entry> snapshot = listeners_;
-        for (const Entry& e : snapshot) {
-            if (!Contains(e.id)) continue;
-            e.listener(args...);
-        }
+        if (state_->listeners.empty()) return;
+        const std::shared_ptr<State> state = state_;
+        const std::vector<Entry> snapshot = state->listeners;
+        for (const Entry& e : snapshot)
+            if (state->Contains(e.id)) e.listener(args...);
     }
 
 private:
@@ -39,13 +48,16 @@ private:
         ListenerId id;
         Listener listener;
     };
-    bool Contains(ListenerId id) const {
-        for (const Entry& e : listeners_)
-            if (e.id == id) return true;
-        return false;
-    }
-    std::vector<Entry> listeners_;
-    ListenerId nextId_ = 0;
+    struct State {
+        std::vector<Entry> listeners;
+        ListenerId nextId = 0;
+        bool Contains(ListenerId id) const {
+            for (const Entry& e : listeners)
+                if (e.id == id) return true;
+            return false;
+        }
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace lumbera
