@@ -130,6 +130,11 @@ public:
     uint64_t AddFrameSystem(FramePhase phase, std::string name, std::function<void()> run);
     void RemoveFrameSystem(uint64_t id);
 
+    // Grows whenever a placement anywhere changes (a transform's fields, a UI rectangle's, a parent), so
+    // cached layouts know when to work again.
+    uint64_t PlacementGeneration() const { return placementGeneration_; }
+    void PlacementChanged() { ++placementGeneration_; }
+
     // Delivers a host message to the components of the scene object of that name; false when no one took it.
     bool SendMessage(std::string_view objectName, std::string_view method, const std::string& text);
 
@@ -230,6 +235,7 @@ private:
     std::deque<FrameSystem> frameSystems_;
     int frameSystemDepth_ = 0;
     uint64_t nextFrameSystemId_ = 0;
+    uint64_t placementGeneration_ = 1;
 
     std::function<void(const std::string&)> uncaughtHandler_;
     bool quitRequested_ = false;

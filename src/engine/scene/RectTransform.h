@@ -4,6 +4,9 @@
 
 #include <glm/vec2.hpp>
 
+#include <array>
+#include <cstdint>
+
 namespace lumbera {
 
 // An axis-aligned rectangle in the parent's coordinates (x, y = lower-left corner relative to the pivot).
@@ -25,24 +28,29 @@ public:
     explicit RectTransform(SceneObject& owner);
 
     glm::vec2 AnchorMin() const { return anchorMin_; }
-    void SetAnchorMin(const glm::vec2& v) { anchorMin_ = v; }
+    void SetAnchorMin(const glm::vec2& v) { Set(anchorMin_, v); }
     glm::vec2 AnchorMax() const { return anchorMax_; }
-    void SetAnchorMax(const glm::vec2& v) { anchorMax_ = v; }
+    void SetAnchorMax(const glm::vec2& v) { Set(anchorMax_, v); }
     glm::vec2 Pivot() const { return pivot_; }
-    void SetPivot(const glm::vec2& v) { pivot_ = v; }
+    void SetPivot(const glm::vec2& v) { Set(pivot_, v); }
     glm::vec2 AnchoredPosition() const { return {anchoredPosition_.x, anchoredPosition_.y}; }
-    void SetAnchoredPosition(const glm::vec2& v) { anchoredPosition_ = {v.x, v.y, anchoredPosition_.z}; }
+    void SetAnchoredPosition(const glm::vec2& v) { Set(anchoredPosition_, {v.x, v.y, anchoredPosition_.z}); }
     glm::vec3 AnchoredPosition3D() const { return anchoredPosition_; }
-    void SetAnchoredPosition3D(const glm::vec3& v) { anchoredPosition_ = v; }
+    void SetAnchoredPosition3D(const glm::vec3& v) { Set(anchoredPosition_, v); }
     glm::vec2 SizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(const glm::vec2& v) { sizeDelta_ = v; }
+    void SetSizeDelta(const glm::vec2& v) { Set(sizeDelta_, v); }
     glm::vec2 OffsetMin() const;
     void SetOffsetMin(const glm::vec2& v);
     glm::vec2 OffsetMax() const;
     void SetOffsetMax(const glm::vec2& v);
 
-    // The computed rectangle relative to the own pivot.
+    // The computed rectangle relative to the own pivot. Worked out on demand and kept until any placement in
+    // the engine changes, so reads are current at any moment and cheap while nothing moves.
     Rect GetRect() const;
+    // Local to world (for a canvas: to screen pixels), kept like the rectangle.
+    const glm::mat4& WorldMatrix() const;
+    // The rectangle's corners in world space: bottom-left, top-left, top-right, bottom-right.
+    std::array<glm::vec3, 4> WorldCorners() const;
     // The parent's rectangle, or an empty one at the origin when the parent is not a UI rectangle.
     Rect ParentRect() const;
 
@@ -51,12 +59,22 @@ public:
 
 private:
     glm::vec2 AnchorReference() const;
+    template <class V> void Set(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        PlacementChanged();
+    }
 
     glm::vec2 anchorMin_{0.5f};
     glm::vec2 anchorMax_{0.5f};
     glm::vec2 pivot_{0.5f};
     glm::vec3 anchoredPosition_{0.0f};
     glm::vec2 sizeDelta_{100.0f};
+    // Caches, valid while the engine's placement generation is the one recorded.
+    mutable Rect rect_;
+    mutable uint64_t rectGeneration_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable uint64_t worldGeneration_ = 0;
 };
 
 } // namespace lumbera

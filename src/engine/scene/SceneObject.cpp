@@ -97,6 +97,7 @@ bool SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     from.erase(it);
     parent_ = parent;
     (parent ? parent->children_ : engine.roots_).push_back(std::move(self));
+    engine.PlacementChanged();
 
     if (keepWorld) {
         t.SetPosition(worldPos);

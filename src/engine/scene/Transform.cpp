@@ -1,5 +1,6 @@
 #include "engine/scene/Transform.h"
 
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -29,16 +30,19 @@ Transform* TransformOf(SceneObject* object) { return object ? &object->GetTransf
 
 } // namespace
 
-Transform::Transform(SceneObject& owner) : Component(owner) {}
+Transform::Transform(SceneObject& owner) : Component(owner) { PlacementChanged(); }
+
+void Transform::PlacementChanged() { GetEngine().PlacementChanged(); }
 
 void Transform::SetLocalRotation(const glm::quat& q) {
     float len = glm::length(q);
     // A zero or broken quaternion has no direction to keep; fall back to no rotation rather than NaNs.
     if (!std::isfinite(len) || len < 1e-12f) {
         localRotation_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-        return;
+    } else {
+        localRotation_ = q / len;
     }
-    localRotation_ = q / len;
+    PlacementChanged();
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(localRotation_); }

@@ -22,11 +22,17 @@ public:
 
     // Local placement. A UI rectangle derives its local position from its anchors, so these are virtual.
     virtual glm::vec3 LocalPosition() const { return localPosition_; }
-    virtual void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    virtual void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        PlacementChanged();
+    }
     glm::quat LocalRotation() const { return localRotation_; }
     void SetLocalRotation(const glm::quat& q);
     glm::vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        PlacementChanged();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -57,6 +63,8 @@ public:
     static glm::vec3 QuatToEuler(const glm::quat& q); // degrees in [0, 360)
 
 protected:
+    // Tells the engine a placement changed, so cached layouts are worked out again.
+    void PlacementChanged();
     // Copies the plain placement into a replacement transform (a plain transform turning into a UI rectangle).
     void CopyPlacementFrom(const Transform& other);
 

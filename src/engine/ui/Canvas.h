@@ -15,6 +15,11 @@ public:
 
     RenderMode GetRenderMode() const { return renderMode_; }
     void SetRenderMode(RenderMode m) { renderMode_ = m; }
+    int RenderModeValue() const { return int(renderMode_); }
+    // A number out of range keeps the mode.
+    void SetRenderModeValue(int v) {
+        if (v >= 0 && v <= int(RenderMode::WorldSpace)) renderMode_ = RenderMode(v);
+    }
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
     bool OverrideSorting() const { return overrideSorting_; }
@@ -23,6 +28,9 @@ public:
     float ScaleFactor() const { return scaleFactor_; }
     void SetScaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1.0f; }
     bool Steps() const override { return false; }
+    // An enabled canvas is known to the engine's UI system, which lays it out and draws it.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;

@@ -4,6 +4,8 @@
 
 namespace lumbera {
 
+class SceneObject;
+
 // Fades and blocks a whole subtree: its alpha multiplies the graphics below it; when not interactable the
 // widgets below take no input; when it does not block pointer hits, hits go through its graphics.
 class CanvasGroup : public Component {
@@ -20,6 +22,10 @@ public:
     bool IgnoreParentGroups() const { return ignoreParentGroups_; }
     void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
     bool Steps() const override { return false; }
+
+    // Whether the canvas groups on the object and above it (up to one that ignores its parents) let the
+    // widgets there be operated.
+    static bool AllowsInteraction(const SceneObject& object);
 
 private:
     float alpha_ = 1.0f;

@@ -1,9 +1,16 @@
 #include "engine/ui/CanvasScaler.h"
 
+#include "engine/scene/Engine.h"
+#include "engine/ui/UiSystem.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace lumbera {
+
+void CanvasScaler::Refit() {
+    if (auto* ui = GetEngine().FindSingleton<UiSystem>()) ui->FitCanvases();
+}
 
 float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const {
     if (scaleMode_ == ScaleMode::ConstantPixelSize) return constantScaleFactor_ > 0 ? constantScaleFactor_ : 1.0f;

@@ -18,21 +18,39 @@ public:
     using Component::Component;
 
     ScaleMode UiScaleMode() const { return scaleMode_; }
-    void SetUiScaleMode(ScaleMode m) { scaleMode_ = m; }
+    void SetUiScaleMode(ScaleMode m) { Change(scaleMode_, m); }
     glm::vec2 ReferenceResolution() const { return referenceResolution_; }
-    void SetReferenceResolution(const glm::vec2& r) { referenceResolution_ = r; }
+    void SetReferenceResolution(const glm::vec2& r) { Change(referenceResolution_, r); }
     ScreenMatchMode GetScreenMatchMode() const { return matchMode_; }
-    void SetScreenMatchMode(ScreenMatchMode m) { matchMode_ = m; }
+    void SetScreenMatchMode(ScreenMatchMode m) { Change(matchMode_, m); }
     float MatchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float m) { match_ = m < 0 ? 0 : (m > 1 ? 1 : m); }
+    void SetMatchWidthOrHeight(float m) { Change(match_, m < 0 ? 0.0f : (m > 1 ? 1.0f : m)); }
     float ConstantScaleFactor() const { return constantScaleFactor_; }
-    void SetConstantScaleFactor(float f) { constantScaleFactor_ = f; }
+    void SetConstantScaleFactor(float f) { Change(constantScaleFactor_, f); }
     bool Steps() const override { return false; }
 
     // Screen pixels per canvas unit on a screen of that size.
     float ScaleFactorFor(float screenWidth, float screenHeight) const;
 
+    // The enums as the whole numbers templates and scripts store; a number out of range keeps the value.
+    int UiScaleModeValue() const { return int(scaleMode_); }
+    void SetUiScaleModeValue(int v) {
+        if (v >= 0 && v <= int(ScaleMode::ScaleWithScreenSize)) SetUiScaleMode(ScaleMode(v));
+    }
+    int ScreenMatchModeValue() const { return int(matchMode_); }
+    void SetScreenMatchModeValue(int v) {
+        if (v >= 0 && v <= int(ScreenMatchMode::Shrink)) SetScreenMatchMode(ScreenMatchMode(v));
+    }
+
 private:
+    // A change refits the canvas at once, so its rectangle reads right after are current.
+    template <class V> void Change(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        Refit();
+    }
+    void Refit();
+
     ScaleMode scaleMode_ = ScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution_{720.0f, 1280.0f};
     ScreenMatchMode matchMode_ = ScreenMatchMode::MatchWidthOrHeight;

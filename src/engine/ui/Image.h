@@ -23,6 +23,21 @@ public:
     void SetImageType(ImageType t) { type_ = t; }
     FillMethod GetFillMethod() const { return fillMethod_; }
     void SetFillMethod(FillMethod m) { fillMethod_ = m; }
+    // Where the fill starts: for horizontal 0 left, 1 right; vertical 0 bottom, 1 top; radial 90 a corner
+    // (0 bottom-left, counter-clockwise to 3); radial 180 and 360 an edge (0 bottom, then left, top, right).
+    int FillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin) { fillOrigin_ = origin < 0 ? 0 : (origin > 3 ? 3 : origin); }
+    bool FillClockwise() const { return fillClockwise_; }
+    void SetFillClockwise(bool on) { fillClockwise_ = on; }
+    // The enums as the whole numbers templates and scripts store; a number out of range keeps the value.
+    int ImageTypeValue() const { return int(type_); }
+    void SetImageTypeValue(int v) {
+        if (v >= 0 && v <= int(ImageType::Filled)) type_ = ImageType(v);
+    }
+    int FillMethodValue() const { return int(fillMethod_); }
+    void SetFillMethodValue(int v) {
+        if (v >= 0 && v <= int(FillMethod::Radial360)) fillMethod_ = FillMethod(v);
+    }
     float FillAmount() const { return fillAmount_; }
     void SetFillAmount(float v) { fillAmount_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
     bool PreserveAspect() const { return preserveAspect_; }
@@ -30,6 +45,9 @@ public:
 
     // Sizes the rectangle to the sprite's own size in pixels; nothing without a sprite.
     void SetNativeSize();
+    // Where the sprite shows inside rect: all of it, or with preserve aspect the largest part of the sprite's
+    // proportions centred in it.
+    Rect DrawRect(const Rect& rect) const;
 
 private:
     friend void RegisterUiComponents(ComponentRegistry& registry);
@@ -37,6 +55,8 @@ private:
     ImageType type_ = ImageType::Simple;
     FillMethod fillMethod_ = FillMethod::Horizontal;
     float fillAmount_ = 1.0f;
+    int fillOrigin_ = 0;
+    bool fillClockwise_ = true;
     bool preserveAspect_ = false;
 };
 

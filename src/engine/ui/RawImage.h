@@ -3,6 +3,8 @@
 #include "engine/assets/Texture.h"
 #include "engine/ui/Graphic.h"
 
+#include <glm/vec4.hpp>
+
 namespace lumbera {
 
 class ComponentRegistry;
@@ -17,6 +19,9 @@ public:
     void SetTexture(Texture* t) { texture_ = t; }
     Rect UvRect() const { return uvRect_; }
     void SetUvRect(const Rect& r) { uvRect_ = r; }
+    // The UV rectangle as (x, y, width, height), as templates and scripts store it.
+    glm::vec4 UvRectValue() const { return {uvRect_.x, uvRect_.y, uvRect_.width, uvRect_.height}; }
+    void SetUvRectValue(const glm::vec4& v) { uvRect_ = {v.x, v.y, v.z, v.w}; }
 
 private:
     friend void RegisterUiComponents(ComponentRegistry& registry);

@@ -3,6 +3,7 @@
 #include "engine/scene/RectTransform.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace lumbera {
@@ -16,17 +17,25 @@ public:
     void SetSize(int width, int height) {
         width_ = width > 0 ? width : 1;
         height_ = height > 0 ? height : 1;
-        ++generation_;
+        Changed();
     }
     Rect SafeArea() const { return safeArea_ ? *safeArea_ : Rect{0, 0, float(width_), float(height_)}; }
     void SetSafeArea(std::optional<Rect> area) {
         safeArea_ = area;
-        ++generation_;
+        Changed();
     }
     // Grows on every change, so the canvases know when to adapt again.
     uint64_t Generation() const { return generation_; }
+    // Runs on every change (the UI system adapts the canvases at once, so rectangles read right after are
+    // current).
+    void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
 private:
+    void Changed() {
+        ++generation_;
+        if (listener_) listener_();
+    }
+    std::function<void()> listener_;
     int width_ = 720;
     int height_ = 1280;
     std::optional<Rect> safeArea_;
