@@ -54,6 +54,7 @@ bool Application::Init(std::string& error) {
         return false;
     }
     if (options_.seed) engine.GetRandom().Seed(*options_.seed);
+    engine.Singleton<Screen>().SetSize(options_.screen.width, options_.screen.height);
 
     Services& services = engine.GetServices();
     AppPaths& paths = services.Set(AppPaths{});

@@ -90,6 +90,8 @@ int RunCommandLine(int argc, char** argv) {
     AddPositiveNumberFlag(*runCmd, "--fixed-dt", run.fixedDt,
                           "Run the manual clock: every frame advances exactly SECONDS, with no sleeping");
     AddWholeNumberFlag(*runCmd, "--seed", run.seed, "Seed of the engine's random generator");
+    AddScreenSizeFlag(*runCmd, "--screen", run.screen,
+                      "Screen size in pixels the UI adapts to and pointer positions refer to (default 720x1280)");
     runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");
     runCmd->add_option("--host-rules", run.hostRules,
                        "Answers of the desktop host activity (JSON) instead of the config's hostRules");

@@ -71,6 +71,22 @@ Reading<Rect> ReadRect(const std::string& text) {
     return {Rect{v[0], v[1], v[2], v[3]}, {}};
 }
 
+Reading<ScreenSize> ReadScreenSize(const std::string& text) {
+    const size_t x = text.find('x');
+    const std::string notSize = Quoted(text) + " is not WxH";
+    if (x == std::string::npos) return {std::nullopt, notSize};
+    const std::string w = text.substr(0, x), h = text.substr(x + 1);
+    auto side = [](const std::string& t) -> std::optional<int64_t> {
+        if (t.empty() || t.starts_with('-')) return std::nullopt;
+        return ReadWholeNumber<int64_t>(t, 0).value;
+    };
+    std::optional<int64_t> width = side(w), height = side(h);
+    if (!width || !height) return {std::nullopt, notSize};
+    if (*width < 1 || *height < 1 || *width > kMaxScreenSide || *height > kMaxScreenSide)
+        return {std::nullopt, Quoted(text) + " must have sides from 1 to " + std::to_string(kMaxScreenSide)};
+    return {ScreenSize{int(*width), int(*height)}, {}};
+}
+
 // One reading serves both the check (whose message CLI11 reports) and the stored value.
 template <class T, class Read>
 CLI::Option* AddReadFlag(CLI::App& app, const std::string& name, std::optional<T>& out, Read read,
@@ -108,6 +124,17 @@ std::optional<Rect> ReadPixelRect(const std::string& text, std::string& why) {
 CLI::Option* AddPixelRectFlag(CLI::App& app, const std::string& name, std::optional<Rect>& out,
                               const std::string& help) {
     return AddReadFlag(app, name, out, ReadRect, help, "X,Y,W,H");
+}
+
+CLI::Option* AddScreenSizeFlag(CLI::App& app, const std::string& name, ScreenSize& out, const std::string& help) {
+    CLI::Option* option = app.add_option_function<std::string>(
+        name,
+        [&out](const std::string& text) {
+            if (auto size = ReadScreenSize(text).value) out = *size;
+        },
+        help);
+    return option->check(CLI::Validator([](std::string& text) { return ReadScreenSize(text).why; }, ""))
+        ->type_name("WxH");
 }
 
 } // namespace lumbera

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RunOptions.h"
 #include "engine/scene/RectTransform.h"
 
 #include <CLI/CLI.hpp>
@@ -25,5 +26,8 @@ CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::
 std::optional<Rect> ReadPixelRect(const std::string& text, std::string& why);
 CLI::Option* AddPixelRectFlag(CLI::App& app, const std::string& name, std::optional<Rect>& out,
                               const std::string& help);
+// A screen size "WxH" in whole pixels, each side 1 to kMaxScreenSide: "--screen: '7x' is not WxH".
+constexpr int kMaxScreenSide = 16384;
+CLI::Option* AddScreenSizeFlag(CLI::App& app, const std::string& name, ScreenSize& out, const std::string& help);
 
 } // namespace lumbera

@@ -8,6 +8,12 @@
 
 namespace lumbera {
 
+// Screen pixels.
+struct ScreenSize {
+    int width = 720;
+    int height = 1280;
+};
+
 // What `lumbera run` was asked to do.
 struct RunOptions {
     std::string packageDir;
@@ -19,6 +25,7 @@ struct RunOptions {
     std::optional<double> fixedDt; // manual clock with this step, no sleeping
     std::optional<uint64_t> seed;
     std::optional<Rect> safeArea; // screen pixels; none: the config's, if any, else the whole screen
+    ScreenSize screen;            // the screen the canvases adapt to
 };
 
 } // namespace lumbera

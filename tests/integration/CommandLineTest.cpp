@@ -34,6 +34,12 @@ TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {
         {{"run", dir, "--safe-area", "-1,0,10,10"}, "--safe-area: '-1,0,10,10': X and Y must be 0 or more"},
         {{"run", dir, "--safe-area", "0,0,0,10"}, "--safe-area: '0,0,0,10': W and H must be above 0"},
         {{"run", dir, "--safe-area", "0,0,nan,10"}, "--safe-area: '0,0,nan,10' has a number out of range"},
+        {{"run", dir, "--screen", "7x"}, "--screen: '7x' is not WxH"},
+        {{"run", dir, "--screen", "720"}, "--screen: '720' is not WxH"},
+        {{"run", dir, "--screen", "720x1280x2"}, "--screen: '720x1280x2' is not WxH"},
+        {{"run", dir, "--screen", "-720x1280"}, "--screen: '-720x1280' is not WxH"},
+        {{"run", dir, "--screen", "0x1280"}, "--screen: '0x1280' must have sides from 1 to 16384"},
+        {{"run", dir, "--screen", "720x99999"}, "--screen: '720x99999' must have sides from 1 to 16384"},
         {{"foo"}, "lumbera: unknown command 'foo'; commands: run, pack"},
         {{}, "lumbera: no command given; commands: run, pack"},
     };
@@ -79,6 +85,22 @@ TEST(CommandLine, SafeAreaReachesTheScreen) {
     auto fromConfig = RunProcess(LumberaExe().string(), {"run", dir, "--data-dir", dataDir, "--frames", "1"});
     EXPECT_EQ(fromConfig.status, 0) << fromConfig.err;
     EXPECT_EQ(fromConfig.out, "0.000 0.000 0.500 0.500\n");
+}
+
+// The screen the canvases adapt to; the default is the reference portrait screen.
+TEST(CommandLine, ScreenSizeReachesTheScripts) {
+    TempDir package, data;
+    package.Write("Resources/Lua/Main.lua", "function Main() print(Screen.width .. 'x' .. Screen.height) end\n");
+    const std::vector<std::string> base = {
+        "run", package.Path().string(), "--data-dir", data.Path().string(), "--frames", "1", "--fixed-dt", "0.02"};
+    auto r = RunProcess(LumberaExe().string(), base);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("720x1280\n"), std::string::npos) << r.out;
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--screen", "1080x2160"});
+    r = RunProcess(LumberaExe().string(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1080x2160\n"), std::string::npos) << r.out;
 }
 
 } // namespace

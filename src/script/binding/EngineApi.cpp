@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lumbera::script {
 
@@ -93,6 +94,12 @@ Transform* ChildAt(const Transform& t, int index) {
     return t.Child(static_cast<size_t>(index));
 }
 
+// Bottom-left, top-left, top-right, bottom-right, in world space (screen pixels below a canvas).
+std::vector<glm::vec3> WorldCornersOf(const RectTransform& r) {
+    const auto corners = r.WorldCorners();
+    return {corners.begin(), corners.end()};
+}
+
 template <auto Field> double TimeValue(Engine& engine) { return static_cast<double>(engine.GetTime().*Field); }
 void SetTimeScale(Engine& engine, double scale) { engine.SetTimeScale(scale); }
 
@@ -145,7 +152,8 @@ void RegisterScene(lua_State* L) {
         .Property<&RectTransform::Pivot, &RectTransform::SetPivot>("pivot")
         .Property<&RectTransform::OffsetMin, &RectTransform::SetOffsetMin>("offsetMin")
         .Property<&RectTransform::OffsetMax, &RectTransform::SetOffsetMax>("offsetMax")
-        .Property<&RectTransform::GetRect>("rect");
+        .Property<&RectTransform::GetRect>("rect")
+        .Method<&WorldCornersOf>("GetWorldCorners");
 }
 
 void RegisterTimeAndLog(lua_State* L) {

@@ -1,14 +1,25 @@
 #include "script/binding/UiApi.h"
 
+#include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/PointerInput.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiSystem.h"
 #include "script/binding/Binding.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace lumbera::script {
 
@@ -50,9 +61,74 @@ void RegisterSelectables(lua_State* L) {
     Class<Toggle>(L, "Toggle").Property<&Toggle::IsOn, &Toggle::SetIsOn>("isOn");
 }
 
+// Tag of the table that holds the screen's static members.
+struct ScreenApi {};
+
+int ScreenWidth(Engine& engine) { return engine.Singleton<Screen>().Width(); }
+int ScreenHeight(Engine& engine) { return engine.Singleton<Screen>().Height(); }
+
+// The UI rectangle a script names by its scene object or any of its components.
+const RectTransform& PointerTarget(const char* what, Ref<Object> given) {
+    Object* o = given.Get();
+    if (!o) throw std::invalid_argument(std::string("EventSystem.") + what + ": no object given (nil or destroyed)");
+    const SceneObject* object = Cast<SceneObject>(o);
+    if (!object) object = Cast<Component>(o) ? &static_cast<Component*>(o)->GetSceneObject() : nullptr;
+    if (!object) throw std::invalid_argument(std::string("EventSystem.") + what + ": not a scene object or component");
+    const auto* rect = Cast<RectTransform>(&object->GetTransform());
+    if (!rect)
+        throw std::invalid_argument(std::string("EventSystem.") + what + ": '" + object->Name() +
+                                    "' has no UI rectangle");
+    return *rect;
+}
+
+void PointerClick(Engine& engine, Ref<Object> target) {
+    const glm::vec2 centre = UiSystem::ScreenCentre(PointerTarget("Click", target));
+    PointerInput::Of(engine).Click(centre);
+}
+void PointerDrag(Engine& engine, Ref<Object> target, float dx, float dy, std::optional<double> seconds) {
+    const glm::vec2 centre = UiSystem::ScreenCentre(PointerTarget("Drag", target));
+    PointerInput::Of(engine).Drag(centre, {dx, dy}, seconds.value_or(0.0));
+}
+template <PointerAction::Kind Kind> void PointerAt(Engine& engine, float x, float y) {
+    PointerInput::Of(engine).Push({Kind, {x, y}});
+}
+void PointerScroll(Engine& engine, float x, float y, float dx, float dy) {
+    PointerInput::Of(engine).Push({PointerAction::Kind::Scroll, {x, y}, {dx, dy}});
+}
+
+// Canvas settings, masks, the screen and the pointer calls scripts (and tests and tools) drive the UI with.
+// The pointer calls are queued and take effect in the next frame's input pass, through the hit test.
+void RegisterLayoutAndPointer(lua_State* L) {
+    Class<Canvas>(L, "Canvas").Property<&Canvas::RenderModeValue, &Canvas::SetRenderModeValue>("renderMode");
+    Class<CanvasScaler>(L, "CanvasScaler")
+        .Property<&CanvasScaler::UiScaleModeValue, &CanvasScaler::SetUiScaleModeValue>("uiScaleMode")
+        .Property<&CanvasScaler::ScreenMatchModeValue, &CanvasScaler::SetScreenMatchModeValue>("screenMatchMode")
+        .Property<&CanvasScaler::ConstantScaleFactor, &CanvasScaler::SetConstantScaleFactor>("scaleFactor");
+    Class<CanvasGroup>(L, "CanvasGroup")
+        .Property<&CanvasGroup::IgnoreParentGroups, &CanvasGroup::SetIgnoreParentGroups>("ignoreParentGroups");
+    Class<Image>(L, "Image")
+        .Property<&Image::ImageTypeValue, &Image::SetImageTypeValue>("type")
+        .Property<&Image::FillMethodValue, &Image::SetFillMethodValue>("fillMethod")
+        .Property<&Image::FillOrigin, &Image::SetFillOrigin>("fillOrigin")
+        .Property<&Image::FillClockwise, &Image::SetFillClockwise>("fillClockwise");
+    Class<RawImage>(L, "RawImage").Property<&RawImage::UvRectValue, &RawImage::SetUvRectValue>("uvRect");
+    Class<RectMask>(L, "RectMask");
+    Class<Mask>(L, "Mask").Property<&Mask::ShowMaskGraphic, &Mask::SetShowMaskGraphic>("showMaskGraphic");
+    Class<ScreenApi>(L, "Screen").StaticProperty<&ScreenWidth>("width").StaticProperty<&ScreenHeight>("height");
+    Class<EventSystem>(L, "EventSystem")
+        .Property<&EventSystem::PixelDragThreshold, &EventSystem::SetPixelDragThreshold>("pixelDragThreshold")
+        .Static<&PointerClick>("Click")
+        .Static<&PointerDrag>("Drag")
+        .Static<&PointerAt<PointerAction::Kind::Down>>("PointerDown")
+        .Static<&PointerAt<PointerAction::Kind::Move>>("PointerMove")
+        .Static<&PointerAt<PointerAction::Kind::Up>>("PointerUp")
+        .Static<&PointerScroll>("Scroll");
+}
+
 } // namespace
 
 void RegisterUiApi(lua_State* L) {
+    RegisterLayoutAndPointer(L);
     RegisterCanvas(L);
     RegisterGraphics(L);
     RegisterSelectables(L);
