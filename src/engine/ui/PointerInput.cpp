@@ -43,10 +43,6 @@ template <class I, class F> void Execute(SceneObject* o, const char* what, F&& c
     }
 }
 
-bool IsSelfOrAncestor(const SceneObject& ancestor, const SceneObject* o) {
-    return o && (o == &ancestor || o->IsDescendantOf(ancestor));
-}
-
 } // namespace
 
 PointerInput::PointerInput(Engine& engine) : engine_(engine) {
@@ -224,14 +220,19 @@ void PointerInput::Up(PointerState& p, SceneObject* target) {
 
 void PointerInput::UpdateHover(PointerState& p, SceneObject* target) {
     PointerEventData& d = p.data;
-    SceneObject* old = d.pointerEnter.Get();
-    if (old == target) return;
-    SceneObject* common = nullptr;
-    for (SceneObject* o = old; o && !common; o = o->Parent())
-        if (IsSelfOrAncestor(*o, target)) common = o;
+    // The objects under the pointer now, from the target up; those that had the pointer before and are not
+    // among them get an exit (a destroyed one drops out), the new ones an enter.
+    std::vector<Ref<SceneObject>> chain;
+    for (SceneObject* o = target; o; o = o->Parent()) chain.emplace_back(o);
+    auto in = [](const std::vector<Ref<SceneObject>>& list, const Ref<SceneObject>& o) {
+        return std::find(list.begin(), list.end(), o) != list.end();
+    };
     std::vector<Ref<SceneObject>> exits, enters;
-    for (SceneObject* o = old; o && o != common; o = o->Parent()) exits.emplace_back(o);
-    for (SceneObject* o = target; o && o != common; o = o->Parent()) enters.emplace_back(o);
+    for (const auto& o : p.hovered)
+        if (!in(chain, o)) exits.push_back(o);
+    for (const auto& o : chain)
+        if (!in(p.hovered, o)) enters.push_back(o);
+    p.hovered = chain;
     d.pointerEnter = target;
     for (const auto& o : exits)
         Execute<IPointerExitHandler>(o.Get(), "OnPointerExit", [&](IPointerExitHandler& h) { h.OnPointerExit(d); });

@@ -64,6 +64,8 @@ private:
     struct PointerState {
         PointerEventData data;
         bool pressed = false;
+        // The objects that got the enter, from the hit object up to the root.
+        std::vector<Ref<SceneObject>> hovered;
     };
     // False when the gesture waits for later frames.
     bool Advance(Gesture& g, double dt);
