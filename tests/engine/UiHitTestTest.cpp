@@ -146,5 +146,18 @@ TEST_F(UiHitTest, DrawListCarriesOrderAlphaAndClip) {
     EXPECT_EQ(items[3].screenRect, (Rect{450, 450, 100, 100}));
 }
 
+// A nested canvas that sorts on its own draws after its parent canvas, faded once by the groups above it.
+TEST_F(UiHitTest, ANestedSortingCanvasTakesTheGroupsAboveItOnce) {
+    panel->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    auto* nested = back->AddComponent<Canvas>();
+    nested->SetOverrideSorting(true);
+    back->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    const auto& items = UiSystem::Of(engine).BuildDrawList().Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].graphic->GetSceneObject().Name(), "Back");
+    EXPECT_NEAR(items[1].color.a, 0.25f, 1e-6);
+    EXPECT_NEAR(items[0].color.a, 0.5f, 1e-6);
+}
+
 } // namespace
 } // namespace lumbera::test

@@ -15,12 +15,6 @@ namespace lumbera {
 
 namespace {
 
-template <class T> T* EnabledComponent(const SceneObject& object) {
-    for (const auto& c : object.Components())
-        if (c->Is<T>() && c->Enabled() && !c->IsDestroyed()) return static_cast<T*>(c.get());
-    return nullptr;
-}
-
 // Overlay canvases draw after the screen-space camera ones, whatever their sorting order.
 int DrawingTier(const Canvas& c) { return c.GetRenderMode() == Canvas::RenderMode::ScreenSpaceOverlay ? 1 : 0; }
 
@@ -45,40 +39,57 @@ void DrawList::Build(const std::vector<Canvas*>& rootCanvases) {
         if (DrawingTier(ca) != DrawingTier(cb)) return DrawingTier(ca) < DrawingTier(cb);
         return ca.SortingOrder() < cb.SortingOrder();
     });
-    items_.reserve(scratch_.size());
-    for (size_t b : batchOrder_)
-        for (size_t i = batches_[b].begin; i < batches_[b].end; ++i) {
-            items_.push_back(scratch_[i]);
-            items_.back().order = int(items_.size() - 1);
-        }
+    if (std::is_sorted(batchOrder_.begin(), batchOrder_.end())) {
+        // Walked in drawing order already (one canvas, say): no copy.
+        std::swap(items_, scratch_);
+    } else {
+        items_.reserve(scratch_.size());
+        for (size_t b : batchOrder_)
+            items_.insert(items_.end(), scratch_.begin() + ptrdiff_t(batches_[b].begin),
+                          scratch_.begin() + ptrdiff_t(batches_[b].end));
+    }
+    for (size_t i = 0; i < items_.size(); ++i) items_[i].order = int(i);
 }
 
 void DrawList::Walk(SceneObject& object, State state, bool batchRoot) {
     if (object.IsDestroyed() || !object.ActiveSelf()) return;
-    if (!batchRoot) {
-        if (Canvas* nested = EnabledComponent<Canvas>(object); nested && nested->OverrideSorting()) {
-            batches_.push_back({nested, state});
+    // A nested canvas that sorts on its own starts its walk here again, with what lies above it only.
+    const State inherited = state;
+    // One look at the components for what shapes the subtree, then the graphics.
+    const Mask* mask = nullptr;
+    bool clips = false, hasGraphic = false;
+    for (const auto& c : object.Components()) {
+        if (!c->Enabled() || c->IsDestroyed()) continue;
+        const TypeInfo& type = c->Type();
+        if (type.IsA(Graphic::StaticType())) {
+            hasGraphic = true;
+        } else if (type.IsA(CanvasGroup::StaticType())) {
+            const auto& group = static_cast<const CanvasGroup&>(*c);
+            if (group.IgnoreParentGroups()) state = State{1.0f, true, true, state.clip};
+            state.alpha *= group.Alpha();
+            state.interactable = state.interactable && group.Interactable();
+            state.blocksRaycasts = state.blocksRaycasts && group.BlocksRaycasts();
+        } else if (type.IsA(Mask::StaticType())) {
+            mask = static_cast<const Mask*>(c.get());
+            clips = true;
+        } else if (type.IsA(RectMask::StaticType())) {
+            clips = true;
+        } else if (!batchRoot && type.IsA(Canvas::StaticType()) && static_cast<Canvas&>(*c).OverrideSorting()) {
+            batches_.push_back({static_cast<Canvas*>(c.get()), inherited});
             return;
         }
     }
-    for (const auto& c : object.Components()) {
-        if (!c->Is<CanvasGroup>() || !c->Enabled()) continue;
-        const auto& group = static_cast<const CanvasGroup&>(*c);
-        if (group.IgnoreParentGroups()) state = State{1.0f, true, true, state.clip};
-        state.alpha *= group.Alpha();
-        state.interactable = state.interactable && group.Interactable();
-        state.blocksRaycasts = state.blocksRaycasts && group.BlocksRaycasts();
-    }
     if (const auto* rect = Cast<RectTransform>(&object.GetTransform())) {
-        const Mask* mask = EnabledComponent<Mask>(object);
-        if (mask || EnabledComponent<RectMask>(object)) {
+        if (clips) {
             const Rect bounds = ScreenBounds(rect->WorldCorners());
             state.clip = state.clip ? Intersect(*state.clip, bounds) : bounds;
         }
-        const bool visible = !mask || mask->ShowMaskGraphic();
-        for (const auto& c : object.Components())
-            if (c->Is<Graphic>() && c->Enabled() && !c->IsDestroyed())
-                Emit(static_cast<Graphic&>(*c), *rect, state, visible);
+        if (hasGraphic) {
+            const bool visible = !mask || mask->ShowMaskGraphic();
+            for (const auto& c : object.Components())
+                if (c->Enabled() && !c->IsDestroyed() && c->Is<Graphic>())
+                    Emit(static_cast<Graphic&>(*c), *rect, state, visible);
+        }
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) Walk(*object.Child(i), state, false);
 }
