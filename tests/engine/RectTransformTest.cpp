@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace lumbera {
@@ -223,6 +224,85 @@ TEST_F(RectTransformTest, AnchoredPositionSurvivesParentResize) {
     ExpectRectNear(fill->GetRect(), {-495, -245, 990, 490});
     ExpectVecNear(fill->OffsetMin(), {5, 5});
     ExpectVecNear(fill->OffsetMax(), {-5, -5});
+}
+
+// Rectangles and world matrices are kept between reads; every kind of change must be seen by the next read
+// of a child two levels down.
+TEST_F(RectTransformTest, CachedReadsSeeEveryChange) {
+    SceneObject* leafObject = engine.CreateObject("leaf", childObject);
+    auto* leaf = leafObject->AddComponent<RectTransform>();
+    leaf->SetAnchorMin({0, 0});
+    leaf->SetAnchorMax({1, 1});
+    Stretch();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    SceneObject* otherObject = engine.CreateObject("other");
+    otherObject->AddComponent<RectTransform>()->SetSizeDelta({10, 10});
+    const Case cases[] = {
+        {"root size",
+         [&] {
+             root->SetSizeDelta({500, 400});
+         }},
+        {"child anchor min",
+         [&] {
+             child->SetAnchorMin({0.5f, 0});
+         }},
+        {"child anchor max",
+         [&] {
+             child->SetAnchorMax({0.75f, 1});
+         }},
+        {"child pivot",
+         [&] {
+             child->SetPivot({0, 0});
+         }},
+        {"child size delta",
+         [&] {
+             child->SetSizeDelta({-10, -20});
+         }},
+        {"child offset min",
+         [&] {
+             child->SetOffsetMin({7, 7});
+         }},
+        {"child offset max",
+         [&] {
+             child->SetOffsetMax({-3, -3});
+         }},
+        {"child anchored position",
+         [&] {
+             child->SetAnchoredPosition({12, 0});
+         }},
+        {"child local position",
+         [&] {
+             child->SetLocalPosition({1, 2, 0});
+         }},
+        {"root scale",
+         [&] {
+             root->SetLocalScale({2, 2, 1});
+         }},
+        {"root rotation",
+         [&] {
+             root->SetLocalEulerAngles({0, 0, 45});
+         }},
+        {"root world position",
+         [&] {
+             root->SetPosition({50, 60, 0});
+         }},
+        {"child moved under another parent", [&] { childObject->SetParent(otherObject, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect rectBefore = leaf->GetRect();
+        const auto cornersBefore = leaf->WorldCorners();
+        c.change();
+        // What a fresh computation through the plain transform chain gives.
+        const glm::mat4 expected = leaf->Parent()->LocalToWorldMatrix() * leaf->LocalMatrix();
+        const glm::mat4& cached = leaf->WorldMatrix();
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) EXPECT_NEAR(cached[col][row], expected[col][row], kEps);
+        EXPECT_TRUE(leaf->GetRect() != rectBefore || leaf->WorldCorners() != cornersBefore) << "nothing moved";
+    }
 }
 
 TEST(RectTransformReplacement, KeepsThePlainPlacement) {

@@ -101,6 +101,8 @@ TEST_F(UiApiTest, BadPointerTargetsAreScriptErrors) {
     engine.CreateObject("Plain");
     EXPECT_EQ(ErrorOf("EventSystem.Drag(SceneObject.Find('Plain'), 1, 2)"),
               "test:1: EventSystem.Drag: 'Plain' has no UI rectangle");
+    EXPECT_EQ(ErrorOf("EventSystem.Drag(SceneObject.Find('Canvas/Ok'), 1, 2, math.huge)"),
+              "test:1: EventSystem.Drag: the distance must be finite and the seconds finite and not negative");
 }
 
 TEST_F(UiApiTest, ScreenCanvasAndWidgetMembers) {

@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+#include <cmath>
+
 namespace lumbera {
 
 // The root of a UI tree: its rectangle covers the screen (divided by the scale factor its canvas scaler
@@ -26,7 +28,8 @@ public:
     void SetOverrideSorting(bool on) { overrideSorting_ = on; }
     // Screen pixels per canvas unit; the canvas scaler sets it.
     float ScaleFactor() const { return scaleFactor_; }
-    void SetScaleFactor(float f) { scaleFactor_ = f > 0 ? f : 1.0f; }
+    // Anything but a finite factor above 0 reads as 1.
+    void SetScaleFactor(float f) { scaleFactor_ = f > 0 && std::isfinite(f) ? f : 1.0f; }
     bool Steps() const override { return false; }
     // An enabled canvas is known to the engine's UI system, which lays it out and draws it.
     void OnEnable() override;

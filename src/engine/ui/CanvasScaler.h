@@ -24,10 +24,13 @@ public:
     ScreenMatchMode GetScreenMatchMode() const { return matchMode_; }
     void SetScreenMatchMode(ScreenMatchMode m) { Change(matchMode_, m); }
     float MatchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float m) { Change(match_, m < 0 ? 0.0f : (m > 1 ? 1.0f : m)); }
+    // Clamped to [0, 1]; NaN reads as 0 (match width).
+    void SetMatchWidthOrHeight(float m) { Change(match_, !(m >= 0) ? 0.0f : (m > 1 ? 1.0f : m)); }
     float ConstantScaleFactor() const { return constantScaleFactor_; }
     void SetConstantScaleFactor(float f) { Change(constantScaleFactor_, f); }
     bool Steps() const override { return false; }
+    void OnEnable() override { Refit(); }
+    void OnDisable() override { Refit(); }
 
     // Screen pixels per canvas unit on a screen of that size.
     float ScaleFactorFor(float screenWidth, float screenHeight) const;

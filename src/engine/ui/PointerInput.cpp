@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumbera {
 
@@ -68,7 +69,8 @@ void PointerInput::Drag(const glm::vec2& from, const glm::vec2& by, double secon
     g.action = {PointerAction::Kind::Down, from, {}, pointerId};
     g.drag = true;
     g.by = by;
-    g.seconds = seconds > 0 ? seconds : 0;
+    // A drag that would never end would hold back all input after it.
+    g.seconds = seconds > 0 && std::isfinite(seconds) ? seconds : 0;
     queue_.push_back(g);
 }
 

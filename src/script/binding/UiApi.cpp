@@ -17,6 +17,7 @@
 #include "engine/ui/UiSystem.h"
 #include "script/binding/Binding.h"
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -86,6 +87,9 @@ void PointerClick(Engine& engine, Ref<Object> target) {
     PointerInput::Of(engine).Click(centre);
 }
 void PointerDrag(Engine& engine, Ref<Object> target, float dx, float dy, std::optional<double> seconds) {
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(seconds.value_or(0.0)) || seconds.value_or(0.0) < 0)
+        throw std::invalid_argument("EventSystem.Drag: the distance must be finite and the seconds finite and not "
+                                    "negative");
     const glm::vec2 centre = UiSystem::ScreenCentre(PointerTarget("Drag", target));
     PointerInput::Of(engine).Drag(centre, {dx, dy}, seconds.value_or(0.0));
 }
