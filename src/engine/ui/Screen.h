@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumbera {
 
@@ -26,16 +27,29 @@ public:
     }
     // Grows on every change, so the canvases know when to adapt again.
     uint64_t Generation() const { return generation_; }
-    // Runs on every change (the UI system adapts the canvases at once, so rectangles read right after are
-    // current).
-    void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    // Listeners run on every change, in the order added (the UI system refits the canvases at once, so
+    // rectangles read right after are current).
+    uint64_t AddChangeListener(std::function<void()> listener) {
+        listeners_.push_back({++nextListener_, std::move(listener)});
+        return nextListener_;
+    }
+    void RemoveChangeListener(uint64_t id) {
+        std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+    }
 
 private:
+    struct Listener {
+        uint64_t id;
+        std::function<void()> run;
+    };
     void Changed() {
         ++generation_;
-        if (listener_) listener_();
+        // On a copy: a listener may add or remove listeners.
+        const std::vector<Listener> listeners = listeners_;
+        for (const Listener& l : listeners) l.run();
     }
-    std::function<void()> listener_;
+    std::vector<Listener> listeners_;
+    uint64_t nextListener_ = 0;
     int width_ = 720;
     int height_ = 1280;
     std::optional<Rect> safeArea_;

@@ -31,13 +31,13 @@ void LayOut(const RectTransform& rect) {
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     engine.AddFrameSystem(FramePhase::BeforeDraw, "UI layout", [this] { UpdateLayout(); });
-    engine.Singleton<Screen>().SetChangeListener([this] { FitCanvases(); });
+    screenListener_ = engine.Singleton<Screen>().AddChangeListener([this] { FitCanvases(); });
     // Pointer events work on what this system lays out.
     PointerInput::Of(engine);
 }
 
 UiSystem::~UiSystem() {
-    if (auto* screen = engine_.FindSingleton<Screen>()) screen->SetChangeListener(nullptr);
+    if (auto* screen = engine_.FindSingleton<Screen>()) screen->RemoveChangeListener(screenListener_);
 }
 
 UiSystem& UiSystem::Of(Engine& engine) { return engine.Singleton<UiSystem>(); }

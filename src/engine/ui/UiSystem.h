@@ -57,6 +57,7 @@ private:
     std::vector<Canvas*> roots_;
     bool rootsDirty_ = true;
     uint64_t laidOut_ = 0;
+    uint64_t screenListener_ = 0;
     DrawList drawList_;
 };
 
