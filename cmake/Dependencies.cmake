@@ -5,6 +5,8 @@ find_package(Threads REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
+# tweeny is header-only and ships no CMake package; the tween library uses its easing curves.
+find_path(TWEENY_INCLUDE_DIR tweeny/easing.h REQUIRED)
 find_package(Protobuf REQUIRED)
 
 # The Debian Lua 5.1 C modules resolve their Lua symbols from the host, so they link against our LuaJIT.
