@@ -13,7 +13,7 @@ allowed=(
   "engine/assets:base engine/core engine/tasks engine/scene platform_if"
   "engine/bundle:base engine/core engine/tasks engine/scene engine/template engine/assets platform_if"
   "engine/ui:base engine/core engine/tasks engine/scene engine/assets platform_if"
-  "engine/tween:base engine/core engine/tasks engine/scene engine/assets engine/ui platform_if"
+  "engine/tween:base engine/core engine/tasks engine/scene engine/ui"
   "script/pb:base"
   "script/state:base engine/* script/pb"
   "script/binding:base engine/* script/pb script/state"

@@ -3,7 +3,6 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/scene/Transform.h"
 
 #include <glm/common.hpp>
 
@@ -32,9 +31,15 @@ template <class V> V Rounded(const V& v) {
 
 } // namespace
 
-TweenService::TweenService(Engine& engine) : engine_(engine) {}
+TweenService::TweenService(Engine& engine) : engine_(engine) {
+    frameSystem_ = engine.AddFrameSystem(FramePhase::Late, "tweens", [this] {
+        const Time& time = engine_.GetTime();
+        Step(time.deltaTime, time.unscaledDeltaTime);
+    });
+}
 
 TweenService::~TweenService() {
+    engine_.RemoveFrameSystem(frameSystem_);
     // Callbacks hold script references and captures; nothing is called while they go.
     busy_ = 1;
     slots_.clear();
@@ -87,102 +92,6 @@ TweenHandle TweenService::Sequence() {
     TweenHandle handle = Create("Sequence", std::monostate{}, 0, {});
     slots_[handle.Id().slot].isSequence = true;
     return handle;
-}
-
-// Transforms: the getters and setters capture only a reference to the transform, which std::function keeps
-// inside itself (an axis is a template argument for the same reason).
-namespace {
-
-template <glm::vec3 (Transform::*Get)() const, void (Transform::*Set)(const glm::vec3&)> struct Vec3Member {
-    static glm::vec3 Read(const Ref<Transform>& t) {
-        Transform* x = t.Get();
-        return x ? (x->*Get)() : glm::vec3(0.0f);
-    }
-    static void Write(const Ref<Transform>& t, const glm::vec3& v) {
-        if (Transform* x = t.Get()) (x->*Set)(v);
-    }
-};
-
-using LocalPositionOf = Vec3Member<&Transform::LocalPosition, &Transform::SetLocalPosition>;
-using PositionOf = Vec3Member<&Transform::Position, &Transform::SetPosition>;
-using LocalScaleOf = Vec3Member<&Transform::LocalScale, &Transform::SetLocalScale>;
-using EulerAnglesOf = Vec3Member<&Transform::EulerAngles, &Transform::SetEulerAngles>;
-using LocalEulerAnglesOf = Vec3Member<&Transform::LocalEulerAngles, &Transform::SetLocalEulerAngles>;
-
-template <class M> std::function<glm::vec3()> Getter(Ref<Transform> t) {
-    return [t] { return M::Read(t); };
-}
-template <class M> std::function<void(const glm::vec3&)> Setter(Ref<Transform> t) {
-    return [t](const glm::vec3& v) { M::Write(t, v); };
-}
-
-using AxisAccess = std::pair<std::function<float()>, std::function<void(const float&)>>;
-
-template <class M, Axis A> AxisAccess AxisOf(Ref<Transform> t) {
-    return {[t] { return M::Read(t)[static_cast<int>(A)]; },
-            [t](const float& value) {
-                if (!t) return;
-                glm::vec3 v = M::Read(t);
-                v[static_cast<int>(A)] = value;
-                M::Write(t, v);
-            }};
-}
-template <class M> AxisAccess AxisOf(Ref<Transform> t, Axis axis) {
-    switch (axis) {
-    case Axis::X:
-        return AxisOf<M, Axis::X>(t);
-    case Axis::Y:
-        return AxisOf<M, Axis::Y>(t);
-    case Axis::Z:
-        break;
-    }
-    return AxisOf<M, Axis::Z>(t);
-}
-
-const char* AxisKind(const char* const (&kinds)[3], Axis axis) { return kinds[static_cast<int>(axis) % 3]; }
-
-} // namespace
-
-TweenHandle TweenService::Move(Transform& transform, const glm::vec3& to, double duration) {
-    Ref<Transform> t(&transform);
-    return Create("Move", Channel<glm::vec3>{Getter<PositionOf>(t), Setter<PositionOf>(t), {}, to}, duration, t);
-}
-
-TweenHandle TweenService::MoveAxis(Transform& transform, Axis axis, float to, double duration) {
-    Ref<Transform> t(&transform);
-    auto [get, set] = AxisOf<PositionOf>(t, axis);
-    return Create(AxisKind({"MoveX", "MoveY", "MoveZ"}, axis), Channel<float>{get, set, 0.0f, to}, duration, t);
-}
-
-TweenHandle TweenService::LocalMove(Transform& transform, const glm::vec3& to, double duration) {
-    Ref<Transform> t(&transform);
-    return Create("LocalMove", Channel<glm::vec3>{Getter<LocalPositionOf>(t), Setter<LocalPositionOf>(t), {}, to},
-                  duration, t);
-}
-
-TweenHandle TweenService::LocalMoveAxis(Transform& transform, Axis axis, float to, double duration) {
-    Ref<Transform> t(&transform);
-    auto [get, set] = AxisOf<LocalPositionOf>(t, axis);
-    return Create(AxisKind({"LocalMoveX", "LocalMoveY", "LocalMoveZ"}, axis), Channel<float>{get, set, 0.0f, to},
-                  duration, t);
-}
-
-TweenHandle TweenService::Scale(Transform& transform, const glm::vec3& to, double duration) {
-    Ref<Transform> t(&transform);
-    return Create("Scale", Channel<glm::vec3>{Getter<LocalScaleOf>(t), Setter<LocalScaleOf>(t), {}, to}, duration, t);
-}
-
-TweenHandle TweenService::Rotate(Transform& transform, const glm::vec3& toDegrees, double duration) {
-    Ref<Transform> t(&transform);
-    return Create("Rotate", Channel<glm::vec3>{Getter<EulerAnglesOf>(t), Setter<EulerAnglesOf>(t), {}, toDegrees},
-                  duration, t);
-}
-
-TweenHandle TweenService::LocalRotate(Transform& transform, const glm::vec3& toDegrees, double duration) {
-    Ref<Transform> t(&transform);
-    return Create("LocalRotate",
-                  Channel<glm::vec3>{Getter<LocalEulerAnglesOf>(t), Setter<LocalEulerAnglesOf>(t), {}, toDegrees},
-                  duration, t);
 }
 
 // ---- Lookup

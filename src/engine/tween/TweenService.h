@@ -21,7 +21,10 @@
 
 namespace lumbera {
 
+class CanvasGroup;
 class Engine;
+class Graphic;
+class Image;
 class Object;
 class Transform;
 
@@ -94,6 +97,11 @@ public:
     TweenHandle Scale(Transform& transform, const glm::vec3& to, double duration); // local scale
     TweenHandle Rotate(Transform& transform, const glm::vec3& toDegrees, double duration);
     TweenHandle LocalRotate(Transform& transform, const glm::vec3& toDegrees, double duration);
+    // Ready-made tweens of UI widgets, which are their targets. Alpha and fill stay within [0, 1].
+    TweenHandle Color(Graphic& graphic, const glm::vec4& to, double duration);
+    TweenHandle Fade(Graphic& graphic, float alpha, double duration); // the colour's alpha
+    TweenHandle Fade(CanvasGroup& group, float alpha, double duration);
+    TweenHandle Fill(Image& image, float amount, double duration);
 
     // An empty sequence; fill it in the same frame (it starts on its first step like any tween).
     TweenHandle Sequence();
@@ -138,7 +146,8 @@ public:
     void KillAll();
     size_t ActiveCount() const; // tweens playing on their own (not inside a sequence) and sequences
 
-    // One frame's step: deltaTime for game-time tweens, unscaledDeltaTime for real-time ones.
+    // One frame's step: deltaTime for game-time tweens, unscaledDeltaTime for real-time ones. The engine
+    // calls it in every frame's late phase (after the late per-frame calls) with the frame's deltas.
     void Step(double deltaTime, double unscaledDeltaTime);
 
 private:
@@ -197,6 +206,11 @@ private:
     };
 
     TweenHandle Create(const char* kind, Property property, double duration, Ref<Object> target);
+    // A ready-made tween of the property an accessor reads and writes (TweenServiceTargets.cpp).
+    template <class A>
+    TweenHandle Make(const char* kind, typename A::C& object, const typename A::V& to, double duration);
+    template <class M>
+    TweenHandle MakeAxis(const char* const (&kinds)[3], Transform& transform, Axis axis, float to, double duration);
     uint32_t Allocate();
     Slot* Find(TweenId id);
     const Slot* Find(TweenId id) const;
@@ -229,6 +243,7 @@ private:
     void FlushRetired();
 
     Engine& engine_;
+    uint64_t frameSystem_ = 0;
     std::deque<Slot> slots_; // a deque never moves its elements, so a callback running from a slot survives growth
     std::vector<uint32_t> free_;
     std::vector<uint32_t> retired_; // freed once no step or callback is running
