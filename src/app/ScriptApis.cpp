@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
 #include "script/binding/EngineApi.h"
+#include "script/binding/TweenApi.h"
 #include "script/binding/UiApi.h"
 #include "script/state/ScriptApiRegistry.h"
 #include "ui/script_api.h"
@@ -20,6 +21,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.SetBasePaths(luaConst.luaResDir, paths.BuiltinResourcesDir());
     registry.Add("engine", script::RegisterEngineApi);
     registry.Add("engine-ui", script::RegisterUiApi);
+    registry.Add("engine-tween", script::RegisterTweenApi);
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);

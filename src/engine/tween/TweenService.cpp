@@ -269,8 +269,8 @@ void TweenService::SetFromValue(TweenId id, Property from) {
                 channel.hasFrom = true;
                 // Already started: the tween goes on from the new start.
                 if (s->started) {
-                    channel.change = channel.start + channel.change - channel.from;
                     channel.start = channel.from;
+                    channel.change = channel.end - channel.start;
                 }
             }
         },
@@ -279,12 +279,16 @@ void TweenService::SetFromValue(TweenId id, Property from) {
 
 // ---- Control
 
-bool TweenService::IsActive(TweenId id) const { return Find(id) != nullptr; }
+bool TweenService::IsActive(TweenId id) const {
+    const Slot* s = Find(id);
+    return s && !TargetGone(*s);
+}
 
 bool TweenService::IsPlaying(TweenId id) const {
+    if (!IsActive(id)) return false;
     const Slot* s = Find(id);
-    while (s && s->parent != kNone) s = &slots_[s->parent];
-    return s && !s->paused;
+    while (s->parent != kNone) s = &slots_[s->parent];
+    return !s->paused;
 }
 
 void TweenService::Pause(TweenId id) {
@@ -297,8 +301,10 @@ void TweenService::Play(TweenId id) {
 
 void TweenService::Kill(TweenId id, bool complete) {
     Slot* s = FindRoot(id);
-    if (!s) return;
+    // Asked again by a callback of the completion under way: that one goes on.
+    if (!s || s->ending) return;
     if (complete && !TargetGone(*s)) {
+        s->ending = true;
         const uint32_t index = id.slot;
         if (s->loops < 0) {
             // An endless tween ends at the end of the loop it is in.
@@ -400,8 +406,8 @@ void TweenService::RenderTween(uint32_t index, double t, bool completions) {
             [&](auto& channel) {
                 if constexpr (!std::is_same_v<std::decay_t<decltype(channel)>, std::monostate>) {
                     channel.start = channel.hasFrom ? channel.from : channel.get ? channel.get() : channel.start;
-                    const auto end = s.relative ? channel.start + channel.to : channel.to;
-                    channel.change = end - channel.start;
+                    channel.end = s.relative ? channel.start + channel.to : channel.to;
+                    channel.change = channel.end - channel.start;
                 }
             },
             s.property);
@@ -431,7 +437,10 @@ void TweenService::Apply(Slot& s, float eased) {
         [&](auto& channel) {
             if constexpr (!std::is_same_v<std::decay_t<decltype(channel)>, std::monostate>) {
                 if (!channel.set) return;
-                auto value = channel.start + channel.change * eased;
+                // The ends are written exactly, not as start + change.
+                auto value = eased == 1.0f   ? channel.end
+                             : eased == 0.0f ? channel.start
+                                             : channel.start + channel.change * eased;
                 if (s.snapping) value = Rounded(value);
                 channel.set(value);
             }
@@ -477,31 +486,47 @@ void TweenService::RenderSequence(uint32_t index, double t, bool completions) {
 
 void TweenService::RenderPass(uint32_t index, int64_t pass, double u, double length, bool completions) {
     const TweenId id = IdOf(index);
-    const bool backward = slots_[index].loopType == LoopType::Yoyo && (pass & 1);
-    const double local = backward ? length - u : u;
     // Entries are re-read after every child, since a callback may add to the sequence or end it.
-    auto renderChild = [&](size_t i, bool calls) {
+    auto renderEntry = [&](size_t i, double local, bool calls) {
         const Entry e = slots_[index].entries[i];
         Slot* child = Find(e.child);
-        if (!child) return;
+        if (!child || (calls && child->completed)) return;
         if (TargetGone(*child)) {
             Retire(e.child.slot);
             return;
         }
         RenderAt(e.child.slot, std::clamp(local - e.at, 0.0, e.length), calls);
     };
-    if (!backward) {
-        for (size_t i = 0; Find(id) && i < slots_[index].entries.size(); ++i) {
-            if (local + kTimeEpsilon < slots_[index].entries[i].at) break;
-            renderChild(i, completions);
+    if (slots_[index].loopType == LoopType::Yoyo && (pass & 1)) {
+        // Backwards, without completions: the tweens whose time the step swept, latest first.
+        const double from = length - slots_[index].passU, to = length - u;
+        for (size_t i = slots_[index].entries.size(); Find(id) && i-- > 0;) {
+            const Entry& e = slots_[index].entries[i];
+            if (e.at <= from + kTimeEpsilon && e.at + e.length >= to - kTimeEpsilon) renderEntry(i, to, false);
         }
-    } else {
-        for (size_t i = slots_[index].entries.size(); Find(id) && i-- > 0;)
-            if (i < slots_[index].entries.size()) renderChild(i, false);
+        if (Find(id)) slots_[index].passU = u;
+        return;
+    }
+    // Forwards through every start and end on the way, so a long step calls callbacks in the order of their
+    // times and a tween starts from what the ones before it left.
+    for (double reached = slots_[index].passU;;) {
+        double next = u;
+        for (const Entry& e : slots_[index].entries)
+            for (const double mark : {e.at, e.at + e.length})
+                if (mark > reached + kTimeEpsilon && mark < next) next = mark;
+        for (size_t i = 0; Find(id) && i < slots_[index].entries.size(); ++i) {
+            if (next + kTimeEpsilon < slots_[index].entries[i].at) break;
+            renderEntry(i, next, completions);
+        }
+        if (!Find(id)) return;
+        slots_[index].passU = next;
+        if (next >= u) return;
+        reached = next;
     }
 }
 
 void TweenService::ResetPass(uint32_t index) {
+    slots_[index].passU = 0;
     for (const Entry& e : slots_[index].entries) {
         Slot* child = Find(e.child);
         if (!child) continue;
@@ -523,7 +548,7 @@ bool TweenService::Fire(uint32_t index, const char* what, const std::function<vo
     } catch (const std::exception& e) {
         engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed: " + e.what());
     } catch (...) {
-        engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed");
+        engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed: unknown exception");
     }
     --busy_;
     return Find(id) != nullptr;

@@ -133,7 +133,7 @@ public:
     }
 
     // Control.
-    bool IsActive(TweenId id) const;  // made, and neither finished nor killed
+    bool IsActive(TweenId id) const;  // made, and neither finished, killed nor of a destroyed target
     bool IsPlaying(TweenId id) const; // active and not paused (a tween inside a sequence: its sequence's)
     void Pause(TweenId id);
     void Play(TweenId id);
@@ -160,6 +160,7 @@ private:
         V to{};
         bool hasFrom = false;
         V start{};
+        V end{};
         V change{};
     };
     using Property =
@@ -183,7 +184,8 @@ private:
         bool snapping = false;
         bool started = false; // start values read, delay over
         bool completed = false;
-        bool fresh = true; // not stepped yet
+        bool ending = false; // being completed by Kill
+        bool fresh = true;   // not stepped yet
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;
         int loops = 1;
@@ -203,6 +205,7 @@ private:
         std::vector<Entry> entries; // by time, then by order of adding
         double lastAt = 0;          // start of the last one added
         int64_t pass = 0;           // the loop being played
+        double passU = 0;           // how far into it
     };
 
     TweenHandle Create(const char* kind, Property property, double duration, Ref<Object> target);
