@@ -31,6 +31,32 @@ template <class V> V Rounded(const V& v) {
 
 } // namespace
 
+class TweenService::BusyScope {
+public:
+    explicit BusyScope(TweenService& service) : service_(service) { ++service_.busy_; }
+    ~BusyScope() {
+        if (--service_.busy_ == 0) service_.FlushRetired();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TweenService& service_;
+};
+
+template <class F> bool TweenService::Guard(uint32_t index, const char* what, F&& fn) {
+    const TweenId id = IdOf(index);
+    BusyScope busy(*this);
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed: " + e.what());
+    } catch (...) {
+        engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed: unknown exception");
+    }
+    return Find(id) != nullptr;
+}
+
 TweenService::TweenService(Engine& engine) : engine_(engine) {
     frameSystem_ = engine.AddFrameSystem(FramePhase::Late, "tweens", [this] {
         const Time& time = engine_.GetTime();
@@ -312,9 +338,8 @@ void TweenService::Kill(TweenId id, bool complete) {
             const double t = std::max(0.0, s->elapsed - s->delay);
             s->loops = loop > 0 ? static_cast<int>(std::min(std::floor(t / loop) + 1, 1e9)) : 1;
         }
-        ++busy_;
+        BusyScope busy(*this);
         RenderAt(index, Length(index), true);
-        --busy_;
     }
     if (Find(id)) Retire(id.slot);
     if (busy_ == 0) FlushRetired();
@@ -324,7 +349,7 @@ int TweenService::KillByTarget(const Object* target, bool complete) {
     if (!target) return 0;
     const ObjectId targetId = target->Id();
     int count = 0;
-    ++busy_;
+    BusyScope busy(*this);
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (s.state != State::Live || !s.hasTarget || s.target.Id() != targetId) continue;
@@ -334,7 +359,6 @@ int TweenService::KillByTarget(const Object* target, bool complete) {
         else
             Retire(static_cast<uint32_t>(i)); // its sequence goes on without it
     }
-    if (--busy_ == 0) FlushRetired();
     return count;
 }
 
@@ -356,7 +380,7 @@ void TweenService::Step(double deltaTime, double unscaledDeltaTime) {
     deltaTime = std::isfinite(deltaTime) && deltaTime > 0 ? deltaTime : 0;
     unscaledDeltaTime = std::isfinite(unscaledDeltaTime) && unscaledDeltaTime > 0 ? unscaledDeltaTime : 0;
     const int64_t frame = engine_.GetTime().frameCount;
-    ++busy_;
+    BusyScope busy(*this);
     // Tweens made by callbacks during the pass wait for the next one.
     const size_t count = active_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -381,7 +405,6 @@ void TweenService::Step(double deltaTime, double unscaledDeltaTime) {
         const Slot* s = Find(id);
         return !s || s->parent != kNone;
     });
-    if (--busy_ == 0) FlushRetired();
 }
 
 void TweenService::RenderAt(uint32_t index, double position, bool completions) {
@@ -402,15 +425,19 @@ void TweenService::RenderTween(uint32_t index, double t, bool completions) {
     const TweenId id = IdOf(index);
     if (!s.started) {
         s.started = true;
-        std::visit(
-            [&](auto& channel) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(channel)>, std::monostate>) {
-                    channel.start = channel.hasFrom ? channel.from : channel.get ? channel.get() : channel.start;
-                    channel.end = s.relative ? channel.start + channel.to : channel.to;
-                    channel.change = channel.end - channel.start;
-                }
-            },
-            s.property);
+        auto capture = [&] {
+            std::visit(
+                [&](auto& channel) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(channel)>, std::monostate>) {
+                        if (!channel.hasFrom && channel.get) channel.start = channel.get();
+                        if (channel.hasFrom) channel.start = channel.from;
+                        channel.end = s.relative ? channel.start + channel.to : channel.to;
+                        channel.change = channel.end - channel.start;
+                    }
+                },
+                s.property);
+        };
+        if (!Guard(index, "getter", capture)) return;
     }
     const int loops = Loops(s);
     const double full = loops < 0 ? kForever : s.duration * loops;
@@ -424,7 +451,7 @@ void TweenService::RenderTween(uint32_t index, double t, bool completions) {
         p = std::clamp((t - static_cast<double>(loop) * s.duration) / s.duration, 0.0, 1.0);
     }
     if (s.loopType == LoopType::Yoyo && (loop & 1)) p = 1 - p;
-    Apply(s, EaseValue(s.ease, static_cast<float>(p)));
+    if (!Guard(index, "setter", [&] { Apply(s, EaseValue(s.ease, static_cast<float>(p))); })) return;
     if (s.onUpdate && !Fire(index, "update callback", s.onUpdate)) return;
     if (ends && !s.completed && Find(id)) {
         s.completed = true;
@@ -541,17 +568,7 @@ void TweenService::ResetPass(uint32_t index) {
 // ---- Callbacks and ending
 
 bool TweenService::Fire(uint32_t index, const char* what, const std::function<void()>& fn) {
-    const TweenId id = IdOf(index);
-    ++busy_;
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed: " + e.what());
-    } catch (...) {
-        engine_.ReportUncaught(Describe(slots_[index]) + ": the " + what + " failed: unknown exception");
-    }
-    --busy_;
-    return Find(id) != nullptr;
+    return Guard(index, what, fn);
 }
 
 void TweenService::Retire(uint32_t index) {

@@ -237,8 +237,12 @@ private:
     void Apply(Slot& s, float eased);
     bool TargetGone(const Slot& s) const { return s.hasTarget && !s.target.Alive(); }
 
-    // Calls a callback of the tween, reporting what it throws; false when the call ended or replaced the tween.
+    // Runs code of the tween's maker (getter, setter, callback), reporting what it throws; false when the tween
+    // ended meanwhile.
+    template <class F> bool Guard(uint32_t index, const char* what, F&& fn);
     bool Fire(uint32_t index, const char* what, const std::function<void()>& fn);
+    // Counts a step, kill or callback under way; the last one to end frees the tweens retired meanwhile.
+    class BusyScope;
     std::string Describe(const Slot& s) const;
 
     void Retire(uint32_t index);
