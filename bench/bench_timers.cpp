@@ -5,46 +5,12 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Ref.h"
 
+#include "AllocationCount.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <type_traits>
-
-namespace {
-// Counts every global allocation made by this executable; the replaced operators below feed it.
-std::atomic<size_t> g_allocations{0};
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    auto a = static_cast<std::size_t>(align);
-    std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,19 +62,14 @@ struct WideEffect {
     }
 };
 
-void SetAllocationsPer(benchmark::State& state, size_t allocations) {
-    state.counters["allocs_per_iter"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-}
-
 // One pass over kLiveTimers timers; range(0) is their interval in ms (0: every timer calls every frame).
 void BM_FramePass(benchmark::State& state) {
     Rig rig;
     for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(CallBack{rig.hits}, 0, state.range(0), 0);
     rig.timers->Update(); // settle
-    size_t before = g_allocations.load();
+    size_t before = bench::g_allocations.load();
     for (auto _ : state) rig.timers->Update();
-    SetAllocationsPer(state, g_allocations.load() - before);
+    bench::SetAllocationsPer(state, before);
     state.SetItemsProcessed(state.iterations() * kLiveTimers);
     benchmark::DoNotOptimize(rig.hits->count);
 }
@@ -124,9 +85,9 @@ void BM_AddOneShot(benchmark::State& state) {
         return false;
     };
     rig.timers->AddIntsTimer(once, 0, 0, 0); // makes the one pooled record
-    size_t before = g_allocations.load();
+    size_t before = bench::g_allocations.load();
     for (auto _ : state) benchmark::DoNotOptimize(rig.timers->AddIntsTimer(once, 0, 0, 0));
-    SetAllocationsPer(state, g_allocations.load() - before);
+    bench::SetAllocationsPer(state, before);
 }
 BENCHMARK(BM_AddOneShot);
 
@@ -136,9 +97,9 @@ template <class Make> void AddAndRemove(benchmark::State& state, Make make) {
     for (int i = 0; i < kLiveTimers; ++i) rig.timers->AddIntsTimer(CallBack{rig.hits}, 1000000, 0, 0);
     // Settle: the first adds past the reserved room grow the table once.
     for (int i = 0; i < 16; ++i) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(make(rig), 500, 0, 0));
-    size_t before = g_allocations.load();
+    size_t before = bench::g_allocations.load();
     for (auto _ : state) rig.timers->RemoveTimer(rig.timers->AddIntsTimer(make(rig), 500, 0, 0));
-    SetAllocationsPer(state, g_allocations.load() - before);
+    bench::SetAllocationsPer(state, before);
 }
 
 void BM_AddAndRemove(benchmark::State& state) {

@@ -122,18 +122,6 @@ TweenHandle TweenService::Sequence() {
 
 // ---- Lookup
 
-TweenService::Slot* TweenService::Find(TweenId id) {
-    if (id.slot >= slots_.size()) return nullptr;
-    Slot& s = slots_[id.slot];
-    return s.state == State::Live && s.version == id.version ? &s : nullptr;
-}
-
-const TweenService::Slot* TweenService::Find(TweenId id) const {
-    if (id.slot >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.slot];
-    return s.state == State::Live && s.version == id.version ? &s : nullptr;
-}
-
 TweenService::Slot* TweenService::FindRoot(TweenId id) {
     Slot* s = Find(id);
     return s && s->parent == kNone ? s : nullptr;
@@ -447,8 +435,15 @@ void TweenService::RenderTween(uint32_t index, double t, bool completions) {
     if (ends) {
         loop = loops - 1;
     } else if (s.duration > 0) {
-        loop = static_cast<int64_t>(std::floor(t / s.duration));
-        p = std::clamp((t - static_cast<double>(loop) * s.duration) / s.duration, 0.0, 1.0);
+        const double loopsDone = t / s.duration;
+        if (loops != 1) {
+            const double whole = std::floor(loopsDone);
+            loop = static_cast<int64_t>(whole);
+            p = loopsDone - whole;
+        } else {
+            p = loopsDone;
+        }
+        p = std::clamp(p, 0.0, 1.0);
     }
     if (s.loopType == LoopType::Yoyo && (loop & 1)) p = 1 - p;
     if (!Guard(index, "setter", [&] { Apply(s, EaseValue(s.ease, static_cast<float>(p))); })) return;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -215,8 +216,12 @@ private:
     template <class M>
     TweenHandle MakeAxis(const char* const (&kinds)[3], Transform& transform, Axis axis, float to, double duration);
     uint32_t Allocate();
-    Slot* Find(TweenId id);
-    const Slot* Find(TweenId id) const;
+    const Slot* Find(TweenId id) const {
+        if (id.slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.slot];
+        return s.state == State::Live && s.version == id.version ? &s : nullptr;
+    }
+    Slot* Find(TweenId id) { return const_cast<Slot*>(std::as_const(*this).Find(id)); }
     Slot* FindRoot(TweenId id); // active and not inside a sequence
     TweenId IdOf(uint32_t index) const { return {index, slots_[index].version}; }
     void SetFromValue(TweenId id, Property from);
