@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace lumbera::test {
 namespace {
@@ -144,6 +145,19 @@ TEST_F(TweenTest, ARelativeEndIsAnOffsetAndSnappingRoundsEveryWrittenValue) {
     EXPECT_EQ(up, (std::vector<int>{3, 5, 8, 10})) << "2.5 and 7.5 round away from zero";
     EXPECT_EQ(down, (std::vector<int>{-1, -3, -4, -5}));
     EXPECT_EQ(snapped, (std::vector<float>{0, 1, 1, 1}));
+}
+
+TEST_F(TweenTest, AGivenStartValueReplacesTheOneRead) {
+    transform.SetLocalScale(glm::vec3(5));
+    TweenHandle pop = tweens.Scale(transform, glm::vec3(1), 1.0).SetEase(Ease::Linear).SetFrom(glm::vec3(0));
+    engine.Step(0.5);
+    EXPECT_EQ(transform.LocalScale(), glm::vec3(0.5f));
+    pop.SetFrom(glm::vec3(1, 1, 0)); // while running: the rest of the way goes from there
+    engine.Step(0.25);
+    EXPECT_EQ(transform.LocalScale(), glm::vec3(1, 1, 0.75f));
+    EXPECT_THROW(pop.SetFrom(0.0f), std::invalid_argument);
+    engine.Step(0.25);
+    EXPECT_EQ(transform.LocalScale(), glm::vec3(1));
 }
 
 TEST_F(TweenTest, TheDefaultEaseIsOutQuad) {

@@ -37,6 +37,7 @@ public:
     TweenHandle& SetName(std::string name);
     TweenHandle& OnComplete(std::function<void()> fn);
     TweenHandle& OnUpdate(std::function<void()> fn);
+    template <class V> TweenHandle& SetFrom(const V& from); // TweenService.h
 
     // Sequences.
     TweenHandle& Append(TweenId tween);

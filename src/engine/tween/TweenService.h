@@ -263,4 +263,10 @@ private:
     int busy_ = 0;
 };
 
+template <class V> TweenHandle& TweenHandle::SetFrom(const V& from) {
+    static_assert(TweenValue<V>, "a tween moves a float, a 2- or 3-vector or a colour");
+    if (service_) service_->SetFrom(id_, from);
+    return *this;
+}
+
 } // namespace lumbera
