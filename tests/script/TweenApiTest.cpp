@@ -6,11 +6,24 @@
 #include "engine/tween/TweenService.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "script/binding/EngineApi.h"
 #include "script/binding/UiApi.h"
 
 namespace lumbera::script::test {
 namespace {
+
+// What a shell helper that counts a number up in a label does: an integer tween owned by the label.
+struct Counter {};
+TweenHandle CountIn(Engine& engine, Text& label, int from, int to, float seconds) {
+    Ref<Text> ref(&label);
+    return engine.Singleton<TweenService>().Int(
+        from, to, seconds,
+        [ref](int v) {
+            if (Text* t = ref.Get()) t->SetText(std::to_string(v));
+        },
+        ref);
+}
 
 class TweenApiTest : public BindingTest {
 protected:
@@ -19,6 +32,7 @@ protected:
             RegisterEngineApi(L);
             RegisterUiApi(L);
             RegisterTweenApi(L);
+            Class<Counter>(L, "Counter").Static<&CountIn>("CountIn");
         });
         engine.SetUncaughtErrorHandler([this](const std::string& m) { uncaught.push_back(m); });
         Run("function near(a, b) return math.abs(a - b) < 1e-4 end");
@@ -81,6 +95,22 @@ TEST_F(TweenApiTest, WidgetsFadeFillAndChangeColour) {
         assert(label.color == Color.New(1, 0, 0, 1))
         assert(counted == 20)
     )lua");
+}
+
+TEST_F(TweenApiTest, AShellMemberReturnsItsTweenToTheScript) {
+    SetGlobal("label", engine.CreateObject("Score")->AddComponent<Text>());
+    Run(R"lua(
+        counting = Counter.CountIn(label, 0, 1000, 1):SetEase("Linear")
+        stopped = Counter.CountIn(label, 0, 1000, 1)
+        stopped:Kill()
+    )lua");
+    engine.Step(0.25);
+    Run(R"lua(
+        assert(label.text == "250" and counting:IsPlaying(), label.text)
+        assert(Tween.KillByTarget(label) == 1 and not counting:IsActive())
+    )lua");
+    engine.Step(0.25);
+    Run("assert(label.text == '250', label.text)");
 }
 
 TEST_F(TweenApiTest, SettingsTakeNamesOrNumbersAndRefuseOthers) {

@@ -330,7 +330,6 @@ void TweenService::Kill(TweenId id, bool complete) {
         RenderAt(index, Length(index), true);
     }
     if (Find(id)) Retire(id.slot);
-    if (busy_ == 0) FlushRetired();
 }
 
 int TweenService::KillByTarget(const Object* target, bool complete) {
@@ -569,13 +568,13 @@ bool TweenService::Fire(uint32_t index, const char* what, const std::function<vo
 void TweenService::Retire(uint32_t index) {
     Slot& s = slots_[index];
     if (s.state != State::Live) return;
+    // Freed only once no step or callback runs: the slot's callback may be the one running now.
+    BusyScope busy(*this);
     s.state = State::Retired;
     if (++s.version == 0) s.version = 1;
+    retired_.push_back(index);
     for (const Entry& e : s.entries)
         if (Find(e.child)) Retire(e.child.slot);
-    // Freed only once no step or callback runs: the slot's callback may be the one running now.
-    retired_.push_back(index);
-    if (busy_ == 0) FlushRetired();
 }
 
 void TweenService::Release(uint32_t index) {

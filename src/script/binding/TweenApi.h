@@ -1,6 +1,8 @@
 #pragma once
 
-struct lua_State;
+#include "engine/tween/TweenHandle.h"
+#include "script/binding/Stack.h"
+#include "script/binding/StackValue.h"
 
 namespace lumbera::script {
 
@@ -10,5 +12,10 @@ namespace lumbera::script {
 // tables of names. A script callback that raises is reported with the tween's name and target; the tween and
 // the others go on.
 void RegisterTweenApi(lua_State* L);
+
+// A bound member that makes a tween returns its TweenHandle (or TweenId): scripts get the tween.
+template <> struct Stack<TweenHandle> {
+    static void Push(lua_State* L, const TweenHandle& tween) { Stack<TweenId>::Push(L, tween.Id()); }
+};
 
 } // namespace lumbera::script
