@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <tweeny/easing.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -27,11 +26,12 @@ constexpr double kFrame = 1.0 / 60;
 // The floor: what a tween step at least does for each tween, an ease and a write.
 void BM_PlainEaseLoop(benchmark::State& state) {
     std::vector<float> values(kTweens);
-    double time = 0;
+    int frame = 0;
     for (auto _ : state) {
-        time += kFrame;
+        // Positions that change every frame, so nothing is folded away.
+        const float phase = static_cast<float>(++frame % 997) / 997.0f;
         for (int i = 0; i < kTweens; ++i) {
-            const float t = static_cast<float>(std::fmod(time + i * 1e-3, kForever) / kForever);
+            const float t = phase * (static_cast<float>(i) / kTweens);
             values[i] = 2.0f + 3.0f * tweeny::easing::quadraticOut.run(t, 0.0f, 1.0f);
         }
         benchmark::DoNotOptimize(values.data());

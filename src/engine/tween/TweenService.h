@@ -3,6 +3,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/LoopType.h"
+#include "engine/tween/StableVector.h"
 #include "engine/tween/TweenHandle.h"
 #include "engine/tween/TweenId.h"
 
@@ -12,7 +13,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -256,7 +256,7 @@ private:
 
     Engine& engine_;
     uint64_t frameSystem_ = 0;
-    std::deque<Slot> slots_; // a deque never moves its elements, so a callback running from a slot survives growth
+    StableVector<Slot> slots_; // never moves a slot, so a callback running from one survives growth
     std::vector<uint32_t> free_;
     std::vector<uint32_t> retired_; // freed once no step or callback is running
     std::vector<TweenId> active_;   // tweens not inside a sequence, in the order they were made
