@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform_if/ImageCodec.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,13 @@ public:
     virtual FontMetrics Metrics(int pixelSize) const = 0;
     // The extent of one line (no wrapping; a line break counts as a character).
     virtual TextExtent MeasureLine(std::string_view utf8, int pixelSize) const = 0;
+    // One line drawn as white glyphs whose alpha is their coverage (a drawing tints them with the text's
+    // colour), MeasureLine's size. An empty image when there is nothing to draw or the face cannot draw.
+    virtual Image RenderLine(std::string_view utf8, int pixelSize) const {
+        (void)utf8;
+        (void)pixelSize;
+        return {};
+    }
 };
 
 // Opens font faces from font file bytes (TrueType or OpenType). Implementations throw nothing: a face that

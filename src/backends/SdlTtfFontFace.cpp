@@ -1,0 +1,126 @@
+#include "backends/SdlTtfFontFace.h"
+
+#include "backends/TtfLibrary.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumbera {
+
+namespace {
+// The size a face is first opened at to tell whether its bytes are a font.
+constexpr int kProbeSize = 16;
+
+bool InRange(int pixelSize) { return pixelSize >= 1 && pixelSize <= SdlTtfFontFace::kMaxPixelSize; }
+} // namespace
+
+std::unique_ptr<SdlTtfFontFace> SdlTtfFontFace::Open(std::shared_ptr<TtfLibrary> library, std::string bytes,
+                                                     std::string& error) {
+    if (!library) {
+        error = "SDL_ttf is not running";
+        return nullptr;
+    }
+    if (bytes.empty()) {
+        error = "the file is empty";
+        return nullptr;
+    }
+    auto face = std::make_unique<SdlTtfFontFace>(Key{}, std::move(library), std::move(bytes));
+    if (!face->OpenSize(kProbeSize, &error)) return nullptr;
+    return face;
+}
+
+SdlTtfFontFace::SdlTtfFontFace(Key, std::shared_ptr<TtfLibrary> library, std::string bytes)
+    : library_(std::move(library)), bytes_(std::move(bytes)) {
+    sizes_.reserve(kMaxSizes);
+}
+
+SdlTtfFontFace::~SdlTtfFontFace() {
+    for (const Sized& s : sizes_) TTF_CloseFont(s.font);
+}
+
+TTF_Font* SdlTtfFontFace::OpenSize(int pixelSize, std::string* error) const {
+    // freesrc: SDL_ttf closes the stream with the font (or at once when the open fails); the bytes stay ours.
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes_.data(), int(std::min<size_t>(bytes_.size(), INT32_MAX)));
+    TTF_Font* font = stream ? TTF_OpenFontRW(stream, 1, pixelSize) : nullptr;
+    if (!font) {
+        if (error) *error = std::string("not a TrueType or OpenType font (") + TTF_GetError() + ")";
+        return nullptr;
+    }
+    if (sizes_.size() == size_t(kMaxSizes)) {
+        auto oldest = std::min_element(sizes_.begin(), sizes_.end(),
+                                       [](const Sized& a, const Sized& b) { return a.lastUse < b.lastUse; });
+        TTF_CloseFont(oldest->font);
+        sizes_.erase(oldest);
+    }
+    sizes_.push_back({pixelSize, font, ++useClock_});
+    last_ = sizes_.size() - 1;
+    return font;
+}
+
+TTF_Font* SdlTtfFontFace::FontAt(int pixelSize) const {
+    if (last_ < sizes_.size() && sizes_[last_].pixelSize == pixelSize) {
+        sizes_[last_].lastUse = ++useClock_;
+        return sizes_[last_].font;
+    }
+    if (!InRange(pixelSize)) return nullptr;
+    for (size_t i = 0; i < sizes_.size(); ++i) {
+        if (sizes_[i].pixelSize != pixelSize) continue;
+        last_ = i;
+        sizes_[i].lastUse = ++useClock_;
+        return sizes_[i].font;
+    }
+    return OpenSize(pixelSize, nullptr);
+}
+
+const char* SdlTtfFontFace::Terminated(std::string_view utf8) const {
+    scratch_.assign(utf8.data(), utf8.size());
+    return scratch_.c_str();
+}
+
+FontMetrics SdlTtfFontFace::Metrics(int pixelSize) const {
+    TTF_Font* font = FontAt(pixelSize);
+    if (!font) return {};
+    return {float(TTF_FontAscent(font)), float(-TTF_FontDescent(font)), float(TTF_FontLineSkip(font))};
+}
+
+TextExtent SdlTtfFontFace::MeasureLine(std::string_view utf8, int pixelSize) const {
+    TTF_Font* font = FontAt(pixelSize);
+    if (!font) return {};
+    if (utf8.empty()) return {0, float(TTF_FontHeight(font))};
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, Terminated(utf8), &w, &h) != 0) return {};
+    return {float(w), float(h)};
+}
+
+Image SdlTtfFontFace::RenderLine(std::string_view utf8, int pixelSize) const {
+    TTF_Font* font = FontAt(pixelSize);
+    if (!font || utf8.empty()) return {};
+    const char* text = Terminated(utf8);
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, text, &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return {};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+    if (!surface) return {};
+    Image image;
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w > 0 && surface->h > 0) {
+        image.width = surface->w;
+        image.height = surface->h;
+        image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+        for (int y = 0; y < image.height; ++y) {
+            const auto* row = reinterpret_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            uint8_t* out = &image.rgba[size_t(y) * size_t(image.width) * 4];
+            for (int x = 0; x < image.width; ++x) {
+                uint32_t argb;
+                std::memcpy(&argb, row + size_t(x) * 4, 4);
+                out[0] = out[1] = out[2] = 255;
+                out[3] = uint8_t(argb >> 24);
+                out += 4;
+            }
+        }
+    }
+    SDL_FreeSurface(surface);
+    return image;
+}
+
+} // namespace lumbera
