@@ -1,5 +1,5 @@
-#include <algorithm>
 #include "backends/FatalSignalReport.h"
+#include <algorithm>
 
 #include <atomic>
 #include <cerrno>

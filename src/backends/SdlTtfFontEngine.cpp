@@ -2,24 +2,44 @@
 #include "base/FileRead.h"
 #include "base/Quoted.h"
 
+#include "backends/FontChainFace.h"
 #include "backends/TtfLibrary.h"
 
 #include <filesystem>
 
 namespace lumbera {
 
-std::vector<std::string> SdlTtfFontEngine::KnownDefaultFontPaths() {
+std::vector<DefaultFontFiles> SdlTtfFontEngine::KnownDefaultFonts() {
     return {
-        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", // fonts-droid-fallback
-        "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",    // fonts-noto-cjk
-        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",            // fonts-wqy-microhei
-        "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",              // fonts-wqy-zenhei
-        "/usr/share/fonts/truetype/arphic/uming.ttc",                // fonts-arphic-uming
+        {"Latin",
+         {
+             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",                  // fonts-dejavu-core
+             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", // fonts-liberation2
+             "/usr/share/fonts/truetype/freefont/FreeSans.ttf",                  // fonts-freefont-ttf
+         },
+         false,
+         "fonts-dejavu-core"},
+        {"CJK",
+         {
+             "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", // fonts-droid-fallback
+             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",    // fonts-noto-cjk
+             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",            // fonts-wqy-microhei
+             "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",              // fonts-wqy-zenhei
+             "/usr/share/fonts/truetype/arphic/uming.ttc",                // fonts-arphic-uming
+         },
+         true,
+         "fonts-droid-fallback"},
     };
 }
 
-SdlTtfFontEngine::SdlTtfFontEngine(std::vector<std::string> defaultFontPaths)
-    : library_(TtfLibrary::Acquire(libraryError_)), defaultPaths_(std::move(defaultFontPaths)) {}
+std::vector<DefaultFontFiles> SdlTtfFontEngine::NamedDefaultFonts(const std::vector<std::string>& files) {
+    std::vector<DefaultFontFiles> out;
+    for (const std::string& file : files) out.push_back({Quoted(file), {file}, true, ""});
+    return out;
+}
+
+SdlTtfFontEngine::SdlTtfFontEngine(std::vector<DefaultFontFiles> defaultFonts)
+    : library_(TtfLibrary::Acquire(libraryError_)), defaultFonts_(std::move(defaultFonts)) {}
 
 SdlTtfFontEngine::~SdlTtfFontEngine() = default;
 
@@ -37,34 +57,60 @@ std::unique_ptr<IFontFace> SdlTtfFontEngine::Open(std::string bytes, std::string
 
 std::shared_ptr<const IFontFace> SdlTtfFontEngine::DefaultFace(std::string& error) const {
     if (!defaultLooked_) FindDefault();
-    if (!default_) error = defaultError_;
+    error = defaultNote_;
     return default_;
+}
+
+std::shared_ptr<const SdlTtfFontFace> SdlTtfFontEngine::OpenDefault(const DefaultFontFiles& entry,
+                                                                    std::string& why) const {
+    std::string looked;
+    std::string firstFailure; // a file that is there but does not open
+    for (const std::string& path : entry.files) {
+        looked += (looked.empty() ? "" : ", ") + Quoted(path);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        std::string failure;
+        auto bytes = ReadWholeFile(path, &failure);
+        if (std::shared_ptr<const SdlTtfFontFace> face = bytes ? OpenFace(std::move(*bytes), failure) : nullptr)
+            return face;
+        if (firstFailure.empty())
+            firstFailure = "Failed to open the " + entry.what + " font " + Quoted(path) + ": " + failure;
+    }
+    if (!firstFailure.empty())
+        why = firstFailure;
+    else if (entry.files.empty())
+        why = "No " + entry.what + " font found: no font file was named";
+    else
+        why = "No " + entry.what + " font found at " + looked +
+              (entry.package.empty() ? "" : " (Debian's " + entry.package + " has one)");
+    return nullptr;
 }
 
 void SdlTtfFontEngine::FindDefault() const {
     defaultLooked_ = true;
-    std::string firstFailure;
-    std::string looked;
-    for (const std::string& path : defaultPaths_) {
-        looked += (looked.empty() ? "" : ", ") + Quoted(path);
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) continue;
+    std::vector<std::shared_ptr<const SdlTtfFontFace>> faces;
+    std::string notes;
+    for (const DefaultFontFiles& entry : defaultFonts_) {
         std::string why;
-        auto bytes = ReadWholeFile(path, &why);
-        std::unique_ptr<IFontFace> face = bytes ? Open(std::move(*bytes), why) : nullptr;
-        if (face) {
-            default_ = std::move(face);
+        if (auto face = OpenDefault(entry, why)) {
+            faces.push_back(std::move(face));
+            continue;
+        }
+        if (entry.needed) {
+            defaultNote_ = why;
             return;
         }
-        if (firstFailure.empty()) firstFailure = "Failed to open the default font " + Quoted(path) + ": " + why;
+        notes += (notes.empty() ? "" : "; ") + why;
     }
-    if (!firstFailure.empty())
-        defaultError_ = firstFailure;
-    else if (defaultPaths_.empty())
-        defaultError_ = "No default font found: no font file was named";
+    if (faces.empty()) {
+        defaultNote_ = notes.empty() ? "No default font: no font files were named" : notes;
+        return;
+    }
+    defaultNote_ = notes.empty() ? "" : notes + "; text uses the other default fonts alone";
+    if (faces.size() == 1)
+        default_ = std::move(faces[0]);
     else
-        defaultError_ = "No default font found at " + looked +
-                        (defaultPaths_ == KnownDefaultFontPaths() ? " (Debian's fonts-droid-fallback has one)" : "");
+        default_ = std::make_shared<FontChainFace>(std::move(faces));
 }
 
 } // namespace lumbera

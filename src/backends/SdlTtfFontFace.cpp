@@ -1,5 +1,6 @@
 #include "backends/SdlTtfFontFace.h"
 
+#include "backends/LineText.h"
 #include "backends/TtfLibrary.h"
 
 #include <algorithm>
@@ -12,6 +13,21 @@ namespace {
 constexpr int kProbeSize = 16;
 
 bool InRange(int pixelSize) { return pixelSize >= 1 && pixelSize <= SdlTtfFontFace::kMaxPixelSize; }
+
+int TtfStyle(FontStyle style) {
+    switch (style) {
+    case FontStyle::Normal:
+        break;
+    case FontStyle::Bold:
+        return TTF_STYLE_BOLD;
+    case FontStyle::Italic:
+        return TTF_STYLE_ITALIC;
+    case FontStyle::BoldAndItalic:
+        return TTF_STYLE_BOLD | TTF_STYLE_ITALIC;
+    }
+    return TTF_STYLE_NORMAL;
+}
+
 } // namespace
 
 std::unique_ptr<SdlTtfFontFace> SdlTtfFontFace::Open(std::shared_ptr<TtfLibrary> library, std::string bytes,
@@ -25,7 +41,7 @@ std::unique_ptr<SdlTtfFontFace> SdlTtfFontFace::Open(std::shared_ptr<TtfLibrary>
         return nullptr;
     }
     auto face = std::make_unique<SdlTtfFontFace>(Key{}, std::move(library), std::move(bytes));
-    if (!face->OpenSize(kProbeSize, &error)) return nullptr;
+    if (!face->OpenSize(kProbeSize, FontStyle::Normal, &error)) return nullptr;
     return face;
 }
 
@@ -38,7 +54,7 @@ SdlTtfFontFace::~SdlTtfFontFace() {
     for (const Sized& s : sizes_) TTF_CloseFont(s.font);
 }
 
-TTF_Font* SdlTtfFontFace::OpenSize(int pixelSize, std::string* error) const {
+TTF_Font* SdlTtfFontFace::OpenSize(int pixelSize, FontStyle style, std::string* error) const {
     // freesrc: SDL_ttf closes the stream with the font (or at once when the open fails); the bytes stay ours.
     SDL_RWops* stream = SDL_RWFromConstMem(bytes_.data(), int(std::min<size_t>(bytes_.size(), INT32_MAX)));
     TTF_Font* font = stream ? TTF_OpenFontRW(stream, 1, pixelSize) : nullptr;
@@ -46,30 +62,32 @@ TTF_Font* SdlTtfFontFace::OpenSize(int pixelSize, std::string* error) const {
         if (error) *error = std::string("not a TrueType or OpenType font (") + TTF_GetError() + ")";
         return nullptr;
     }
+    TTF_SetFontStyle(font, TtfStyle(style));
     if (sizes_.size() == size_t(kMaxSizes)) {
         auto oldest = std::min_element(sizes_.begin(), sizes_.end(),
                                        [](const Sized& a, const Sized& b) { return a.lastUse < b.lastUse; });
         TTF_CloseFont(oldest->font);
         sizes_.erase(oldest);
     }
-    sizes_.push_back({pixelSize, font, ++useClock_});
+    sizes_.push_back({pixelSize, style, font, ++useClock_});
     last_ = sizes_.size() - 1;
     return font;
 }
 
-TTF_Font* SdlTtfFontFace::FontAt(int pixelSize) const {
-    if (last_ < sizes_.size() && sizes_[last_].pixelSize == pixelSize) {
+TTF_Font* SdlTtfFontFace::FontAt(int pixelSize, FontStyle style) const {
+    auto matches = [&](const Sized& s) { return s.pixelSize == pixelSize && s.style == style; };
+    if (last_ < sizes_.size() && matches(sizes_[last_])) {
         sizes_[last_].lastUse = ++useClock_;
         return sizes_[last_].font;
     }
     if (!InRange(pixelSize)) return nullptr;
     for (size_t i = 0; i < sizes_.size(); ++i) {
-        if (sizes_[i].pixelSize != pixelSize) continue;
+        if (!matches(sizes_[i])) continue;
         last_ = i;
         sizes_[i].lastUse = ++useClock_;
         return sizes_[i].font;
     }
-    return OpenSize(pixelSize, nullptr);
+    return OpenSize(pixelSize, style, nullptr);
 }
 
 const char* SdlTtfFontFace::Terminated(std::string_view utf8) const {
@@ -83,8 +101,8 @@ FontMetrics SdlTtfFontFace::Metrics(int pixelSize) const {
     return {float(TTF_FontAscent(font)), float(-TTF_FontDescent(font)), float(TTF_FontLineSkip(font))};
 }
 
-TextExtent SdlTtfFontFace::MeasureLine(std::string_view utf8, int pixelSize) const {
-    TTF_Font* font = FontAt(pixelSize);
+TextExtent SdlTtfFontFace::MeasureLine(std::string_view utf8, int pixelSize, FontStyle style) const {
+    TTF_Font* font = FontAt(pixelSize, style);
     if (!font) return {};
     if (utf8.empty()) return {0, float(TTF_FontHeight(font))};
     int w = 0;
@@ -93,8 +111,23 @@ TextExtent SdlTtfFontFace::MeasureLine(std::string_view utf8, int pixelSize) con
     return {float(w), float(h)};
 }
 
-Image SdlTtfFontFace::RenderLine(std::string_view utf8, int pixelSize) const {
-    TTF_Font* font = FontAt(pixelSize);
+size_t SdlTtfFontFace::FitLine(std::string_view utf8, int pixelSize, FontStyle style, float maxWidth) const {
+    TTF_Font* font = FontAt(pixelSize, style);
+    if (!font) return 0;
+    return FitPrefix(utf8, maxWidth, [&](size_t bytes) {
+        int w = 0;
+        int h = 0;
+        return TTF_SizeUTF8(font, Terminated(utf8.substr(0, bytes)), &w, &h) == 0 ? float(w) : 0.0f;
+    });
+}
+
+bool SdlTtfFontFace::Provides(char32_t codePoint) const {
+    TTF_Font* font = FontAt(kProbeSize);
+    return font && TTF_GlyphIsProvided32(font, codePoint) != 0;
+}
+
+PixelImage SdlTtfFontFace::RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const {
+    TTF_Font* font = FontAt(pixelSize, style);
     if (!font || utf8.empty()) return {};
     const char* text = Terminated(utf8);
     int w = 0;
@@ -102,7 +135,7 @@ Image SdlTtfFontFace::RenderLine(std::string_view utf8, int pixelSize) const {
     if (TTF_SizeUTF8(font, text, &w, &h) != 0 || w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return {};
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
     if (!surface) return {};
-    Image image;
+    PixelImage image;
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w > 0 && surface->h > 0) {
         image.width = surface->w;
         image.height = surface->h;

@@ -14,8 +14,8 @@ namespace lumbera {
 class TtfLibrary;
 
 // A face over SDL_ttf, opened from file bytes that it keeps (FreeType reads them for as long as the face
-// lives). One TTF_Font per pixel size, so each size keeps its own glyph cache; the least recently used of
-// them is closed when more than kMaxSizes are open. Sizes outside 1..kMaxPixelSize measure and draw as
+// lives). One TTF_Font per pixel size and style, so each keeps its own glyph cache; the least recently used
+// of them is closed when more than kMaxSizes are open. Sizes outside 1..kMaxPixelSize measure and draw as
 // nothing. Used from one thread at a time.
 class SdlTtfFontFace : public IFontFace {
 public:
@@ -39,27 +39,33 @@ public:
     SdlTtfFontFace& operator=(const SdlTtfFontFace&) = delete;
 
     FontMetrics Metrics(int pixelSize) const override;
-    TextExtent MeasureLine(std::string_view utf8, int pixelSize) const override;
-    Image RenderLine(std::string_view utf8, int pixelSize) const override;
+    TextExtent MeasureLine(std::string_view utf8, int pixelSize, FontStyle style) const override;
+    PixelImage RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const override;
+    size_t FitLine(std::string_view utf8, int pixelSize, FontStyle style, float maxWidth) const override;
 
-    // The SDL_ttf font of that size (opened on demand); null for a size out of range or when it fails.
-    TTF_Font* FontAt(int pixelSize) const;
+    // Whether the face has a glyph of its own for the character.
+    bool Provides(char32_t codePoint) const;
+
+    // The SDL_ttf font of that size and style (opened on demand); null for a size out of range or when it
+    // fails.
+    TTF_Font* FontAt(int pixelSize, FontStyle style = FontStyle::Normal) const;
 
 private:
     struct Sized {
         int pixelSize = 0;
+        FontStyle style = FontStyle::Normal;
         TTF_Font* font = nullptr;
         uint64_t lastUse = 0;
     };
 
-    TTF_Font* OpenSize(int pixelSize, std::string* error) const;
+    TTF_Font* OpenSize(int pixelSize, FontStyle style, std::string* error) const;
     // utf8 with a terminating NUL, in a buffer reused from call to call.
     const char* Terminated(std::string_view utf8) const;
 
     std::shared_ptr<TtfLibrary> library_;
     const std::string bytes_;
     mutable std::vector<Sized> sizes_;
-    mutable size_t last_ = 0; // index into sizes_ of the size used last
+    mutable size_t last_ = 0; // index into sizes_ of the one used last
     mutable uint64_t useClock_ = 0;
     mutable std::string scratch_;
 };

@@ -22,6 +22,10 @@ struct FontMetrics {
     float lineHeight = 0;
 };
 
+// How glyphs are drawn; bold and italic widen or slant the face's own glyphs where it has no bold or italic
+// of its own.
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
 // One opened font face. Sizes are in pixels; text is UTF-8. Characters the face lacks are measured with its
 // replacement glyph. Implementations throw nothing.
 class IFontFace {
@@ -29,12 +33,16 @@ public:
     virtual ~IFontFace() = default;
     virtual FontMetrics Metrics(int pixelSize) const = 0;
     // The extent of one line (no wrapping; a line break counts as a character).
-    virtual TextExtent MeasureLine(std::string_view utf8, int pixelSize) const = 0;
+    virtual TextExtent MeasureLine(std::string_view utf8, int pixelSize, FontStyle style) const = 0;
+    // How many bytes of utf8, from its start and ending on a character boundary, fit into maxWidth pixels
+    // on one line (0 when not even the first character fits).
+    virtual size_t FitLine(std::string_view utf8, int pixelSize, FontStyle style, float maxWidth) const = 0;
     // One line drawn as white glyphs whose alpha is their coverage (a drawing tints them with the text's
     // colour), MeasureLine's size. An empty image when there is nothing to draw or the face cannot draw.
-    virtual Image RenderLine(std::string_view utf8, int pixelSize) const {
+    virtual PixelImage RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const {
         (void)utf8;
         (void)pixelSize;
+        (void)style;
         return {};
     }
 };
@@ -45,7 +53,9 @@ class IFontEngine {
 public:
     virtual ~IFontEngine() = default;
     virtual std::unique_ptr<IFontFace> Open(std::string bytes, std::string& error) const = 0;
-    // The face that text with no font of its own uses (one that covers Chinese as well as Latin).
+    // The face that text with no font of its own uses (one that covers Chinese as well as Latin). Null with
+    // the reason in error when there is none; with a face, error is empty or says in one line what the face
+    // lacks (a font it would have chained but could not find).
     virtual std::shared_ptr<const IFontFace> DefaultFace(std::string& error) const = 0;
 };
 
