@@ -7,9 +7,11 @@
 #include "backends/DesktopHostActivity.h"
 #include "backends/DesktopHttpClient.h"
 #include "backends/PngJpegImageCodec.h"
+#include "backends/SdlTtfFontEngine.h"
 #include "content/ContentSetup.h"
 #include "core/AppPaths.h"
 #include "core/GameMgr.h"
+#include "engine/assets/Font.h"
 #include "engine/core/ThreadPoolWorkers.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Screen.h"
@@ -97,6 +99,9 @@ bool Application::Init(std::string& error) {
     services.crashReporter.Wire(*crash_);
     services.http.Wire(*http_);
     services.imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
+    services.fonts.Wire(std::make_shared<SdlTtfFontEngine>(
+        options_.defaultFonts.empty() ? SdlTtfFontEngine::KnownDefaultFonts()
+                                      : SdlTtfFontEngine::NamedDefaultFonts(options_.defaultFonts)));
     // Bundle reads and the like; two threads keep one slow file from holding up the next.
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
     SetUpContent(engine);
@@ -113,6 +118,9 @@ bool Application::Init(std::string& error) {
             lua_pop(L, 1);
         });
     }
+
+    // Looked for now, so a missing default font is told at start (once) rather than at the first text.
+    Font::Default(engine);
 
     // The first scene: the application root.
     engine.CreateObject("GameMgr")->AddComponent<GameMgr>();

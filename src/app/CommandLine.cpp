@@ -5,6 +5,7 @@
 #include "app/NumberFlags.h"
 #include "app/ShellComponents.h"
 #include "backends/PngJpegImageCodec.h"
+#include "backends/SdlTtfFontEngine.h"
 #include "base/Quoted.h"
 #include "tools/PackCommand.h"
 
@@ -99,6 +100,12 @@ int RunCommandLine(int argc, char** argv) {
                      "Safe area of the screen in pixels from its lower-left corner, instead of the config's "
                      "safeArea; default: the whole screen");
     runCmd->add_option("--log-file", run.logFile, "Also append the engine log to this file");
+    runCmd
+        ->add_option("--font", run.defaultFonts,
+                     "Font file (TrueType or OpenType) for text without a font of its own; repeated, the files are "
+                     "chained (a character takes the first that has it). Default: Debian's installed Latin font "
+                     "(fonts-dejavu-core) and CJK font (fonts-droid-fallback)")
+        ->allow_extra_args(false);
 
     PackOptions pack;
     CLI::App* packCmd = AddPackSubcommand(cli, pack);
@@ -119,7 +126,9 @@ int RunCommandLine(int argc, char** argv) {
     if (*runCmd) return RunClient(run);
     if (*packCmd) {
         PngJpegImageCodec codec;
-        return RunPack(pack, PackServices{codec, RegisterShellComponents}, std::cout, std::cerr,
+        // Packing opens the content's fonts only; it needs no default one.
+        SdlTtfFontEngine fonts(std::vector<DefaultFontFiles>{});
+        return RunPack(pack, PackServices{codec, fonts, RegisterShellComponents}, std::cout, std::cerr,
                        ProgressBar::StyleFor(STDERR_FILENO));
     }
     return kUsageError;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumbera {
 
@@ -21,8 +22,9 @@ struct RunOptions {
     std::string configFile; // empty: PACKAGE_DIR/config.json
     std::string hostRules;  // empty: the config's hostRules, if any
     std::string logFile;
-    std::optional<int64_t> frames; // quit after this many frames
-    std::optional<double> fixedDt; // manual clock with this step, no sleeping
+    std::vector<std::string> defaultFonts; // empty: Debian's installed Latin and CJK fonts
+    std::optional<int64_t> frames;         // quit after this many frames
+    std::optional<double> fixedDt;         // manual clock with this step, no sleeping
     std::optional<uint64_t> seed;
     std::optional<Rect> safeArea; // screen pixels; none: the config's, if any, else the whole screen
     ScreenSize screen;            // the screen the canvases adapt to

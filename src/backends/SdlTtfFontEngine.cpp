@@ -34,7 +34,7 @@ std::vector<DefaultFontFiles> SdlTtfFontEngine::KnownDefaultFonts() {
 
 std::vector<DefaultFontFiles> SdlTtfFontEngine::NamedDefaultFonts(const std::vector<std::string>& files) {
     std::vector<DefaultFontFiles> out;
-    for (const std::string& file : files) out.push_back({Quoted(file), {file}, true, ""});
+    for (const std::string& file : files) out.push_back({"default", {file}, true, ""});
     return out;
 }
 

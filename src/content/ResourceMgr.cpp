@@ -12,6 +12,7 @@
 #include "engine/bundle/AssetKind.h"
 #include "engine/bundle/BuiltinResources.h"
 #include "engine/bundle/PathNoCase.h"
+#include "engine/bundle/TemplateAssetLinks.h"
 #include "engine/scene/Engine.h"
 #include "engine/template/ObjectTemplate.h"
 
@@ -35,8 +36,15 @@ private:
     ResourceMgr& mgr_;
 };
 
-ResourceMgr::ResourceMgr(Engine& engine) : engine_(&engine) {}
-ResourceMgr::~ResourceMgr() = default;
+ResourceMgr::ResourceMgr(Engine& engine) : engine_(&engine), otherBundles_(&engine.Singleton<OtherBundleAssets>()) {
+    // Templates reach assets of other bundles through the caches, opening those bundles when needed.
+    otherBundles_->load = [this](std::string_view bundle, std::string_view asset, const TypeInfo& type) {
+        return LoadAsset(bundle, asset, type);
+    };
+}
+
+// The hook was made before this manager, so it is still there.
+ResourceMgr::~ResourceMgr() { otherBundles_->load = nullptr; }
 
 std::string ResourceMgr::DataPath(Engine& engine) { return engine.GetServices().Get<AppPaths>().DownloadDir(); }
 

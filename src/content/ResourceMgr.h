@@ -20,6 +20,7 @@ namespace lumbera {
 
 class Engine;
 class SceneObject;
+struct OtherBundleAssets;
 class Sprite;
 class Texture;
 
@@ -200,6 +201,7 @@ private:
     FrameTask DependenciesAsync(std::string name, InFlightOpen* requester);
 
     Engine* const engine_; // set at construction, never changed
+    OtherBundleAssets* const otherBundles_;
     NameMap<Ref<Asset>> m_objectCache;
     NameMap<Ref<ResourceBundle>> m_bundlesCache;
     NameMap<std::shared_ptr<InFlightOpen>> m_bundlesRequestCache;

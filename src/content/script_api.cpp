@@ -3,6 +3,7 @@
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrHandle.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
@@ -122,6 +123,7 @@ void RegisterAssets(lua_State* L) {
     Class<Sprite>(L, "Sprite").Property<&Sprite::GetTexture>("texture").Property<&Sprite::Pivot>("pivot");
     Class<TextAsset>(L, "TextAsset").Property<&TextOf>("text").Property<&TextAsset::Bytes>("bytes");
     Class<AudioClip>(L, "AudioClip").Property<&AudioClip::FileName>("fileName");
+    Class<Font>(L, "Font");
     Class<ObjectTemplate>(L, "ObjectTemplate").Method<&ObjectTemplate::Instantiate>("Instantiate");
     Class<ResourceBundle>(L, "ResourceBundle")
         .Property<&ResourceBundle::IsOpen>("isOpen")

@@ -10,7 +10,8 @@ class SceneObject;
 // Placement helpers scripts call with the target first. A null target means absent or destroyed; members
 // whose target must be present throw std::runtime_error, which reaches the script as a script error.
 // Every x is taken as 0 when it is NaN (y and z are used as given), except in SetScale, AddPos and the
-// rotations.
+// rotations. SetSize sets the size delta of the target's UI rectangle; an image or a text (any graphic) that
+// has none gets one.
 struct LuaExtensions {
     static void SetPos(Object* target, float x, float y, float z);
     static void SetSize(Component* target, float x, float y);

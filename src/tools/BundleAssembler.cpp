@@ -2,9 +2,12 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteSheet.h"
+#include "engine/bundle/TemplateAssetLinks.h"
 #include "engine/scene/Engine.h"
 #include "engine/template/ObjectTemplate.h"
+#include "platform_if/FontEngine.h"
 #include "platform_if/ImageCodec.h"
+#include "tools/ContentCatalogue.h"
 #include "tools/PackError.h"
 
 #include <cstring>
@@ -22,6 +25,18 @@ struct ImageSize {
 };
 
 } // namespace
+
+void BundleAssembler::CheckAssetRefs(const ContentBundle& bundle, const TemplateNode& root,
+                                     const std::string& origin) const {
+    ForEachAssetRef(root, [&](const TemplateRef& ref) {
+        const std::string name = ref.bundle.empty() ? bundle.name : ref.bundle;
+        const std::string where = origin + ": " + ref.where + ": ";
+        if (!checks_.catalogue.HasBundle(name)) throw PackError(where + "no bundle '" + name + "' in the content");
+        if (!checks_.catalogue.Has(name, ref.asset, *ref.assetType))
+            throw PackError(where + "no " + AssetWord(*ref.assetType) + " '" + ref.asset + "' in bundle '" + name +
+                            "'");
+    });
+}
 
 AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     AssembledBundle out{BundleWriter(bundle.name), 0};
@@ -52,9 +67,19 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
             std::string error;
             ObjectTemplate* parsed = ObjectTemplate::Parse(engine_, name, origin, bytes, error);
             if (!parsed) throw PackError(error);
+            try {
+                CheckAssetRefs(bundle, parsed->Root(), origin);
+            } catch (...) {
+                engine_.DestroyImmediate(parsed);
+                throw;
+            }
             engine_.DestroyImmediate(parsed);
+        } else if (file.kind.kind == AssetKind::Font) {
+            std::string error;
+            if (!checks_.fonts.Open(bytes, error)) throw PackError("Font " + Quoted(file.path) + ": " + error);
         } else if (file.kind.kind == AssetKind::Texture) {
-            auto decoded = codec_.Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            auto decoded =
+                checks_.codec.Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
             if (!decoded.Ok()) throw PackError("Image " + Quoted(file.path) + ": " + decoded.error);
             images[name] = {decoded.image.width, decoded.image.height, file.path};
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/template/TemplateNode.h"
 #include "tools/BundleWriter.h"
 #include "tools/ContentScanner.h"
 
@@ -7,7 +8,9 @@
 
 namespace lumbera {
 
+class ContentCatalogue;
 class Engine;
+class IFontEngine;
 class IImageCodec;
 
 // A bundle ready to write, and how many assets it holds (textures and their sprites count apart).
@@ -16,18 +19,28 @@ struct AssembledBundle {
     size_t assets = 0;
 };
 
+// What the assembler checks content with.
+struct AssemblyChecks {
+    const IImageCodec& codec;          // decodes every image
+    const IFontEngine& fonts;          // opens every font
+    const ContentCatalogue& catalogue; // the assets of every bundle, for templates' asset references
+};
+
 // Reads a content bundle's files and checks each as the loaders will: templates against the engine's
-// component types, images by decoding them, sprite lists against their image. Throws PackError naming the
-// file (and, for JSON, the path inside it) on the first fault.
+// component types and their asset references against the catalogue, images by decoding them, fonts by
+// opening them, sprite lists against their image. Throws PackError naming the file (and, for JSON, the path
+// inside it) on the first fault.
 class BundleAssembler {
 public:
-    BundleAssembler(Engine& engine, const IImageCodec& codec) : engine_(engine), codec_(codec) {}
+    BundleAssembler(Engine& engine, AssemblyChecks checks) : engine_(engine), checks_(checks) {}
 
     AssembledBundle Assemble(const ContentBundle& bundle) const;
 
 private:
+    void CheckAssetRefs(const ContentBundle& bundle, const TemplateNode& root, const std::string& origin) const;
+
     Engine& engine_;
-    const IImageCodec& codec_;
+    AssemblyChecks checks_;
 };
 
 } // namespace lumbera

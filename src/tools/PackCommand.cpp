@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "tools/BundleAssembler.h"
 #include "tools/BundleDependencies.h"
+#include "tools/ContentCatalogue.h"
 #include "tools/ContentScanner.h"
 #include "tools/PackError.h"
 
@@ -102,7 +103,8 @@ PackTotals Pack(const fs::path& content, const fs::path& outDir, const PackServi
 
     Engine engine;
     if (services.registerComponents) services.registerComponents(engine.ComponentTypes());
-    BundleAssembler assembler(engine, services.codec);
+    ContentCatalogue catalogue(bundles);
+    BundleAssembler assembler(engine, AssemblyChecks{services.codec, services.fonts, catalogue});
 
     PackTotals totals;
     ProgressBar bar(err, style, bundles.size() + 1);
@@ -141,6 +143,7 @@ CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options) {
                 "  X.txt .json .lua .xml .csv   text X\n"
                 "  X.bytes                bytes X\n"
                 "  X.wav, X.ogg, X.mp3    audio X\n"
+                "  X.ttf, X.otf           font X (checked by opening it)\n"
                 "  bundle.deps            the bundles this one needs, one name per line, # comments\n"
                 "Hidden files are skipped. The manifest lists every bundle's complete dependencies in load\n"
                 "order. The same content gives the same bytes, so unchanged bundles keep their digests.\n"

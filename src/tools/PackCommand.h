@@ -13,6 +13,7 @@ class App;
 namespace lumbera {
 
 class ComponentRegistry;
+class IFontEngine;
 class IImageCodec;
 
 // What `lumbera pack` was asked to do.
@@ -21,10 +22,11 @@ struct PackOptions {
     std::string outDir;
 };
 
-// What packing needs from outside the tools: the image codec that checks pictures, and the registration of
-// the component types templates may name.
+// What packing needs from outside the tools: the image codec that checks pictures, the font engine that checks
+// fonts, and the registration of the component types templates may name.
 struct PackServices {
     const IImageCodec& codec;
+    const IFontEngine& fonts;
     std::function<void(ComponentRegistry&)> registerComponents;
 };
 
@@ -32,7 +34,8 @@ struct PackServices {
 // manifest bundle OUT_DIR/StreamingAssets with every bundle's complete dependency list in load order.
 // Progress goes to err in the given style, warnings and errors to err, the summary to out. The same content
 // gives the same bytes, so a bundle whose files did not change keeps its digest.
-// Status: 0 packed; 1 bad content (template, image, sprite list, dependency, cycle) or a failed write;
+// Status: 0 packed; 1 bad content (template or its asset reference, image, font, sprite list, dependency,
+// cycle) or a failed write;
 // 2 unusable folders (CONTENT_DIR missing or unreadable, OUT_DIR not creatable or inside CONTENT_DIR).
 int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,
             ProgressBar::Style style);

@@ -200,7 +200,7 @@ TEST(FontEngine, DefaultFaceIsTheFirstFileThatOpensOfEachEntry) {
          false,
          "No CJK font found at '" + missing + "' (Debian's fonts-y has one)"},
         {"named files", SdlTtfFontEngine::NamedDefaultFonts({missing}), false,
-         "No '" + missing + "' font found at '" + missing + "'"},
+         "No default font found at '" + missing + "'"},
         {"nothing named", {}, false, "No default font: no font files were named"},
     };
     for (const Case& c : cases) {

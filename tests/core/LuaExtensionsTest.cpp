@@ -1,6 +1,8 @@
 #include "core/LuaExtensions.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,24 @@ TEST_F(LuaExtensionsTest, RectSettersReachTheUiRectangle) {
     EXPECT_EQ(rect->AnchorMax(), glm::vec2(1, 1));
     LuaExtensions::SetAnchPivot(rect, 0, 1);
     EXPECT_EQ(rect->Pivot(), glm::vec2(0, 1));
+}
+
+// On an image or a text, SetSize sizes the widget's rectangle, which it always has.
+TEST_F(LuaExtensionsTest, SetSizeSizesTheRectangleOfImagesAndTexts) {
+    auto* text = object->AddComponent<Text>();
+    auto* image = engine.CreateObject("icon", parent)->AddComponent<Image>();
+    auto* rect = image->GetSceneObject().AddComponent<RectTransform>();
+    LuaExtensions::SetSize(image, kNaN, 40);
+    EXPECT_EQ(rect->SizeDelta(), glm::vec2(0, 40));
+    EXPECT_EQ(rect->GetRect().Size(), glm::vec2(0, 40));
+    // A text made without a rectangle gets one, keeping its placement.
+    LuaExtensions::SetPos(object, 3, 4, 0);
+    LuaExtensions::SetSize(text, 120, 30);
+    auto* textRect = Cast<RectTransform>(&text->GetTransform());
+    ASSERT_NE(textRect, nullptr);
+    EXPECT_EQ(textRect->SizeDelta(), glm::vec2(120, 30));
+    EXPECT_EQ(textRect->LocalPosition(), glm::vec3(3, 4, 0));
+    EXPECT_EQ(object->GetComponent<Text>(), text);
 }
 
 TEST_F(LuaExtensionsTest, RotationsAndRelativeMoves) {

@@ -5,6 +5,7 @@
 #include "engine/bundle/ResourceBundle.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
+#include "support/FontFiles.h"
 #include "support/TestPaths.h"
 #include "tools/BundleWriter.h"
 
@@ -20,7 +21,10 @@ namespace lumbera::test {
 // An engine with the real image codec, a temp folder for bundle files and a capture of the log.
 class BundleFixture : public ::testing::Test {
 protected:
-    BundleFixture() { engine.GetServices().imageCodec.Wire(codec); }
+    BundleFixture() {
+        engine.GetServices().imageCodec.Wire(codec);
+        engine.GetServices().fonts.Wire(TestFontEngine());
+    }
 
     // A PNG of the size, every pixel the colour (0xRRGGBBAA).
     std::string Png(int width, int height, uint32_t rgba = 0xFF0000FF) const {

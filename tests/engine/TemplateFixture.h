@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Fields.h"
 #include "engine/template/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,9 @@ public:
     std::vector<ObjectRefValue> targets;
     std::vector<std::string> tags;
     FieldValue anything;
-    double picky = 0; // refuses negative values by throwing
+    double picky = 0;    // refuses negative values by throwing
+    Ref<TextAsset> note; // an asset
+    Ref<Gauge> buddy;    // an object of the template
 
     template <class V> static FieldDescriptor Member(std::string name, V Gauge::*m) {
         return {std::move(name), [m](const Component& c) { return FieldValue(static_cast<const Gauge&>(c).*m); },
@@ -52,7 +56,9 @@ public:
     }
 
     static void Register(ComponentRegistry& types) {
-        types.Register<Gauge>({
+        std::vector<FieldDescriptor> refs =
+            Fields<Gauge>().Reference<&Gauge::note>("note").Reference<&Gauge::buddy>("buddy");
+        std::vector<FieldDescriptor> fields{
             Member("flag", &Gauge::flag),
             Member("count", &Gauge::count),
             Member("speed", &Gauge::speed),
@@ -72,7 +78,9 @@ public:
                  static_cast<Gauge&>(c).picky = d;
              },
              FieldKind::Double},
-        });
+        };
+        fields.insert(fields.end(), refs.begin(), refs.end());
+        types.Register<Gauge>(fields);
     }
 };
 

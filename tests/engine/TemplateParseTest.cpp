@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace lumbera;
 
 namespace {
@@ -24,12 +26,25 @@ TEST_F(TemplateParseTest, BadFieldValuesNameTheirPath) {
         {"tint", "[1, 2, 3, \"a\"]", "tint/3: expected a number"},
         {"turn", "\"x\"", "turn: expected [x, y, z, w] or {\"euler\": [x, y, z]}"},
         {"turn", "{\"euler\": [1, 2]}", "turn/euler: expected an array of 3 numbers"},
-        {"target", "\"Child\"", "target: expected a reference {\"ref\": \"path\"} or null"},
+        {"target", "\"Child\"", "target: expected a reference {\"ref\": \"path\"} or {\"asset\": \"Name\"}, or null"},
         {"target", "{\"ref\": \"Nope\"}", "target: no object 'Nope' in the template"},
         {"target", "{\"ref\": \"Child\", \"component\": \"Gauge\"}", "target: the object 'Child' has no Gauge"},
         {"target", "{\"ref\": \"Child\", \"to\": 1}", "target/to: unknown key 'to'"},
-        {"targets", "[{\"ref\": \"\"}, 5]", "targets/1: expected a reference {\"ref\": \"path\"} or null"},
+        {"targets", "[{\"ref\": \"\"}, 5]",
+         "targets/1: expected a reference {\"ref\": \"path\"} or {\"asset\": \"Name\"}, or null"},
         {"tags", "[\"a\", 1]", "tags/1: expected a string"},
+        {"note", "\"Hello\"",
+         "note: expected an asset reference {\"asset\": \"Name\"} or {\"asset\": \"Name\", \"bundle\": \"name\"}, or "
+         "null"},
+        {"note", "{\"ref\": \"Child\"}",
+         "note: expected an asset reference {\"asset\": \"Name\"} or {\"asset\": \"Name\", \"bundle\": \"name\"}: a "
+         "TextAsset is an asset"},
+        {"note", "{\"asset\": \"\"}", "note/asset: expected the name of an asset"},
+        {"note", "{\"asset\": 3}", "note/asset: expected a string"},
+        {"note", "{\"asset\": \"A\", \"bundle\": \"\"}", "note/bundle: expected the name of a bundle"},
+        {"note", "{\"asset\": \"A\", \"from\": \"b\"}", "note/from: unknown key 'from'"},
+        {"buddy", "{\"asset\": \"A\"}",
+         "buddy: expected a reference {\"ref\": \"path\"} to an object of the template: a Gauge is no asset"},
         {"nope", "1", "nope: Gauge has no field 'nope'"},
     };
     for (const Case& c : cases) {
@@ -95,6 +110,32 @@ TEST_F(TemplateParseTest, ReferencesMayPointAtLaterObjectsAndAtInheritedComponen
         "children": [{"name": "A", "children": [{"name": "B", "components": [{"type": "RectTransform"}]}]}]})");
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(engine.Roots().empty()); // a template is never in the scene
+}
+
+// Asset references keep what they name and where they stand; the loader finds them (a template parsed from text
+// alone leaves them empty).
+TEST_F(TemplateParseTest, AssetReferencesKeepTheirNameBundleTypeAndPath) {
+    ObjectTemplate* t = Parse(R"({"name": "R", "components": [{"type": "Gauge", "fields": {
+        "note": {"asset": "Hello", "bundle": "ui/texts"},
+        "target": {"asset": "Icon"},
+        "targets": [{"ref": ""}, {"asset": "Gold"}]}}]})");
+    ASSERT_NE(t, nullptr);
+    std::vector<std::string> seen;
+    ForEachAssetRef(t->Root(), [&](const TemplateRef& r) {
+        seen.push_back(r.where + " " + r.asset + "@" + r.bundle + " " + r.assetType->name);
+    });
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"/components/0/fields/note Hello@ui/texts TextAsset",
+                                              "/components/0/fields/target Icon@ Asset",
+                                              "/components/0/fields/targets/1 Gold@ Asset"}));
+    SceneObject* copy = t->Instantiate();
+    ASSERT_NE(copy, nullptr);
+    auto* gauge = copy->GetComponent<test::Gauge>();
+    EXPECT_FALSE(gauge->note.Alive());
+    EXPECT_EQ(gauge->target, ObjectRefValue{});
+    ASSERT_EQ(gauge->targets.size(), 2u);
+    EXPECT_EQ(gauge->targets[0].id, copy->Id());
+    EXPECT_EQ(gauge->targets[1], ObjectRefValue{});
 }
 
 } // namespace

@@ -1,13 +1,18 @@
+#include "app/ShellComponents.h"
 #include "backends/PngJpegImageCodec.h"
 #include "base/FileRead.h"
 #include "core/CoreComponents.h"
+#include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/bundle/ResourceBundle.h"
+#include "engine/bundle/TemplateAssetLinks.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/template/ObjectTemplate.h"
+#include "engine/ui/Text.h"
+#include "support/FontFiles.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -140,6 +145,42 @@ TEST_F(PackCommand, PackedAssetsLoadThroughTheEngine) {
     EXPECT_NE(engine.Find("Window/Title"), nullptr);
 }
 
+// A font packed from the content loads from its bundle and measures Chinese, and a window template of another
+// bundle refers to it by name.
+TEST_F(PackCommand, PackedFontsLoadAndTemplatesReferToThem) {
+    content.Write("Fonts/Title.ttf", DefaultFontBytes());
+    content.Write("Fonts/Latin.OTF", LatinFontBytes()); // extensions compare without case
+    content.Write("UI/Tip/Tip.template.json", R"({"name": "Tip", "components": [{"type": "RectTransform"},
+        {"type": "Text", "fields": {"text": "友情提示", "fontSize": 20, "font": {"asset": "Title", "bundle": "fonts"}}}]})");
+    auto r = Pack();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("2 bundles, 3 assets"), std::string::npos) << r.out;
+
+    Engine engine;
+    RegisterShellComponents(engine.ComponentTypes());
+    engine.GetServices().fonts.Wire(TestFontEngine());
+    auto* fonts = ResourceBundle::Open(engine, (out.Path() / "fonts").string(), "fonts");
+    ASSERT_NE(fonts, nullptr);
+    auto* title = fonts->LoadAsset<Font>("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->MeasureLine("友情提示", 20, FontStyle::Normal).width, 80, 8);
+    EXPECT_NE(fonts->LoadAsset<Font>("Latin"), nullptr);
+
+    engine.Singleton<OtherBundleAssets>().load = [&](std::string_view bundle, std::string_view asset,
+                                                     const TypeInfo& type) {
+        return bundle == "fonts" ? fonts->LoadAsset(asset, type) : nullptr;
+    };
+    auto* tip = ResourceBundle::Open(engine, (out.Path() / "ui/tip").string(), "ui/tip");
+    ASSERT_NE(tip, nullptr);
+    auto* tpl = tip->LoadAsset<ObjectTemplate>("Tip");
+    ASSERT_NE(tpl, nullptr);
+    SceneObject* made = tpl->Instantiate();
+    ASSERT_NE(made, nullptr);
+    auto* text = made->GetComponent<Text>();
+    EXPECT_EQ(text->GetFont(), title);
+    EXPECT_NEAR(text->PreferredWidth(), 80, 8);
+}
+
 TEST_F(PackCommand, ContentFaultsEndWithStatus1AndOneClearLine) {
     struct Case {
         const char* what;
@@ -164,6 +205,13 @@ TEST_F(PackCommand, ContentFaultsEndWithStatus1AndOneClearLine) {
          {{"Common/Icon.png", PngBytes(4, 4)}, {"Common/Icon.sprites.json", R"({"sprites": [{"name": "S",
            "rect": [2, 2, 4, 4]}]})"}},
          {"Icon.sprites.json", "/sprites/0/rect"}},
+        {"broken font", {{"Fonts/Title.ttf", BrokenFontBytes()}}, {"Font", "Title.ttf", "not a TrueType"}},
+        {"missing asset",
+         {{"UI/Tip/Tip.template.json", R"({"name": "Tip", "components": [{"type": "Text", "fields":
+             {"font": {"asset": "Title", "bundle": "x/fonts"}}}]})"},
+          {"X/Fonts/Other.txt", "no font here"}}, // packed after ui/tip, so no progress line comes first
+         {"Template 'Tip' in bundle 'ui/tip'", "Tip.template.json", "/components/0/fields/font",
+          "no font 'Title' in bundle 'x/fonts'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,3 +1,4 @@
+#include "support/FontFiles.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -151,8 +152,37 @@ TEST_F(RunCommand, SeedMakesScriptRandomNumbersRepeat) {
 TEST_F(RunCommand, HelpExplainsEveryFlag) {
     auto r = RunProcess(LumberaExe().string(), {"run", "--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* flag : {"--data-dir", "--frames", "--fixed-dt", "--seed", "--config", "--host-rules"})
+    for (const char* flag : {"--data-dir", "--frames", "--fixed-dt", "--seed", "--config", "--host-rules", "--font"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+// Text measures with the default font, which --font names; a file that is not there is one warning at start,
+// and text then measures as zero size.
+TEST_F(RunCommand, FontFlagNamesTheDefaultFont) {
+    Main(R"(
+        function Main()
+            local label = SceneObject.New("Label"):AddComponent("Text")
+            label.horizontalOverflow = 1
+            label.text = "Hello"
+            print("width " .. label.preferredWidth)
+            os.exit(0)
+        end
+    )");
+    const std::string missing = (package.Path() / "missing.ttf").string();
+    auto r = Run({"--frames", "2", "--font", missing});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("width 0"), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.err.find("No default font found at '" + missing + "'; text without a font of its own measures as zero size"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err; // and the crash reports being off
+
+    r = Run({"--frames", "2", "--font", LatinFontFile().string(), "--font", DefaultFontFile().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("width 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("width "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("font"), std::string::npos) << r.err;
 }
 
 TEST_F(RunCommand, ExampleShowsTheBootContract) {

@@ -6,6 +6,7 @@
 #include "core/CoreComponents.h"
 #include "script/state/ScriptError.h"
 #include "script/state/ScriptState.h"
+#include "support/FontFiles.h"
 
 #include <lua.hpp>
 
@@ -22,6 +23,7 @@ CoreFixture::CoreFixture() {
     config.crashReportAppKey = "00000000-0000-4000-8000-000000000000";
     services.crashReporter.Wire(crash);
     services.http.Wire(http);
+    services.fonts.Wire(TestFontEngine());
     auto manual = std::make_unique<ManualWorkers>();
     workers = manual.get();
     engine.SetWorkers(std::move(manual));

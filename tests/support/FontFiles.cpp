@@ -25,6 +25,11 @@ std::filesystem::path LatinFontFile() { return KnownFont("Latin"); }
 
 std::shared_ptr<const IFontEngine> TestFontEngine() { return std::make_shared<SdlTtfFontEngine>(); }
 
+std::string LatinFontBytes() {
+    auto bytes = ReadWholeFile(LatinFontFile());
+    return bytes ? *bytes : std::string();
+}
+
 std::string DefaultFontBytes() {
     auto bytes = ReadWholeFile(DefaultFontFile());
     return bytes ? *bytes : std::string();

@@ -17,6 +17,7 @@ std::shared_ptr<const IFontEngine> TestFontEngine();
 std::filesystem::path DefaultFontFile();
 std::filesystem::path LatinFontFile();
 std::string DefaultFontBytes();
+std::string LatinFontBytes(); // smaller, for tests that pack a font
 
 // Bytes that carry a font file's name but are no font: the first bytes of a TrueType header, then text.
 inline std::string BrokenFontBytes() { return std::string("\x00\x01\x00\x00", 4) + "broken: not a font at all"; }

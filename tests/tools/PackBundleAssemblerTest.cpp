@@ -1,10 +1,13 @@
+#include "app/ShellComponents.h"
 #include "backends/PngJpegImageCodec.h"
-#include "core/CoreComponents.h"
+#include "backends/SdlTtfFontEngine.h"
 #include "engine/bundle/BundleArchive.h"
 #include "engine/bundle/BundleIndex.h"
 #include "engine/scene/Engine.h"
+#include "support/FontFiles.h"
 #include "support/TestPaths.h"
 #include "tools/BundleAssembler.h"
+#include "tools/ContentCatalogue.h"
 #include "tools/PackError.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +17,26 @@ using namespace lumbera::test;
 
 namespace {
 
-// A bundle folder "Common" in a temp content folder, assembled with the core components known.
+// A bundle folder "Common" in a temp content folder (other bundle folders beside it for references), assembled
+// with the shell's components known.
 class PackBundleAssembler : public ::testing::Test {
 protected:
-    PackBundleAssembler() { RegisterCoreComponents(engine.ComponentTypes()); }
+    PackBundleAssembler() { RegisterShellComponents(engine.ComponentTypes()); }
 
     void Png(const std::string& file, int width, int height) {
         auto encoded = codec.EncodePng({width, height, std::vector<uint8_t>(size_t(width) * height * 4, 0xff)});
         dir.Write("Common/" + file, std::string(encoded.bytes.begin(), encoded.bytes.end()));
     }
-    ContentBundle Bundle() {
+    AssembledBundle Assemble() {
         auto bundles = ScanContent(dir.Path(), [](const std::string&) {});
-        return bundles.at(0);
+        ContentCatalogue catalogue(bundles);
+        auto common = std::find_if(bundles.begin(), bundles.end(), [](const auto& b) { return b.name == "common"; });
+        EXPECT_NE(common, bundles.end());
+        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*common);
     }
     std::string ErrorOf() {
         try {
-            BundleAssembler(engine, codec).Assemble(Bundle());
+            Assemble();
         } catch (const PackError& e) {
             return e.what();
         }
@@ -50,6 +57,7 @@ protected:
 
     Engine engine;
     PngJpegImageCodec codec;
+    SdlTtfFontEngine fonts{std::vector<DefaultFontFiles>{}};
     TempDir dir;
 };
 
@@ -60,7 +68,7 @@ TEST_F(PackBundleAssembler, ImagesGetOneWholeSpriteUnlessTheyListTheirs) {
               R"({"sprites": [{"name": "Gold", "rect": [0, 0, 4, 4]}, {"name": "Copper", "rect": [4, 0, 4, 4],
                   "pivot": [0, 0]}]})");
     dir.Write("Common/Hello.txt", "hi");
-    auto assembled = BundleAssembler(engine, codec).Assemble(Bundle());
+    auto assembled = Assemble();
     EXPECT_EQ(assembled.assets, 6u); // 2 textures, 3 sprites, 1 text; the sprite list is no asset of its own
     auto index = Index(assembled);
     std::vector<std::string> sprites;
@@ -77,6 +85,27 @@ TEST_F(PackBundleAssembler, ImagesGetOneWholeSpriteUnlessTheyListTheirs) {
     }
     std::sort(sprites.begin(), sprites.end());
     EXPECT_EQ(sprites, (std::vector<std::string>{"Copper<Coins>", "Gold<Coins>", "Icon<Icon>"}));
+}
+
+// References to assets of the template's own bundle and of others pass when the assets are there; fonts that
+// open are packed as fonts.
+TEST_F(PackBundleAssembler, TemplatesMayReferToAssetsOfAnyBundleOfTheContent) {
+    Png("Icon.png", 4, 4);
+    auto coins = codec.EncodePng({4, 4, std::vector<uint8_t>(64, 0xff)});
+    dir.Write("UI/Icons/Coins.png", std::string(coins.bytes.begin(), coins.bytes.end()));
+    dir.Write("UI/Icons/Coins.sprites.json", R"({"sprites": [{"name": "Gold", "rect": [0, 0, 2, 2]}]})");
+    dir.Write("Common/Title.ttf", LatinFontBytes());
+    dir.Write("Common/W.template.json", R"({"name": "W", "children": [
+        {"name": "L", "components": [{"type": "Text", "fields": {"font": {"asset": "Title"}}}]},
+        {"name": "I", "components": [{"type": "Image", "fields": {"sprite": {"asset": "Icon"}}}]},
+        {"name": "G", "components": [{"type": "Image", "fields": {"sprite": {"asset": "Gold", "bundle": "ui/icons"}}}]}
+    ]})");
+    auto assembled = Assemble();
+    auto index = Index(assembled);
+    auto font = std::find_if(index.assets.begin(), index.assets.end(), [](const auto& a) { return a.name == "Title"; });
+    ASSERT_NE(font, index.assets.end());
+    EXPECT_EQ(font->kind, AssetKind::Font);
+    EXPECT_EQ(font->file, "Title.ttf");
 }
 
 TEST_F(PackBundleAssembler, FaultsNameTheFileAndWhere) {
@@ -102,12 +131,31 @@ TEST_F(PackBundleAssembler, FaultsNameTheFileAndWhere) {
          {{"W.template.json", R"({"name": "W", "components": [{"type": "Delay", "fields":
             {"delayTime": [1]}}]})"}},
          {"W.template.json", "/components/0/fields/delayTime"}},
+        {"broken font", {{"Title.ttf", BrokenFontBytes()}}, {"Font", "Title.ttf", "not a TrueType or OpenType font"}},
+        {"asset of the own bundle missing",
+         {{"W.template.json", R"({"name": "W", "children": [{"name": "L", "components": [{"type": "Text",
+            "fields": {"font": {"asset": "Title"}}}]}]})"}},
+         {"Template 'W' in bundle 'common'", "W.template.json", "/children/0/components/0/fields/font",
+          "no font 'Title' in bundle 'common'"}},
+        {"asset of the wrong kind", // Icon is a texture and a sprite, not a font
+         {{"W.template.json", R"({"name": "W", "components": [{"type": "Text", "fields":
+            {"font": {"asset": "Icon"}}}]})"}},
+         {"/components/0/fields/font: no font 'Icon' in bundle 'common'"}},
+        {"asset of another bundle missing",
+         {{"W.template.json", R"({"name": "W", "components": [{"type": "Image", "fields":
+            {"sprite": {"asset": "Silver", "bundle": "UI/Icons"}}}]})"}},
+         {"/components/0/fields/sprite: no sprite 'Silver' in bundle 'UI/Icons'"}},
+        {"bundle missing",
+         {{"W.template.json", R"({"name": "W", "components": [{"type": "Image", "fields":
+            {"sprite": {"asset": "Gold", "bundle": "ui/nowhere"}}}]})"}},
+         {"/components/0/fields/sprite: no bundle 'ui/nowhere' in the content"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(dir.Path() / "Common");
         Png("Icon.png", 4, 4);
         Png("Other.png", 2, 2);
+        dir.Write("UI/Icons/Readme.txt", "the bundle ui/icons, without sprites");
         for (const auto& [file, text] : c.texts) dir.Write("Common/" + file, text);
         std::string error = ErrorOf();
         ASSERT_NE(error, "");

@@ -1,6 +1,7 @@
 #include "engine/bundle/AssetFactory.h"
 
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
@@ -37,12 +38,16 @@ std::string AssetOrigin::Failure(std::string_view why) const {
 }
 
 Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string assetName, std::string bytes,
-                     std::string& error) {
+                     std::string& error, const OwnAssetLookup& own) {
     switch (origin.kind) {
     case AssetKind::Template:
         try {
             TemplateNode root = ParseTemplate(engine.ComponentTypes(), bytes);
-            return engine.CreateAsset<ObjectTemplate>(std::move(assetName), origin.TemplateName(), std::move(root));
+            LinkTemplateAssets(engine, origin, root, own);
+            auto* tpl =
+                engine.CreateAsset<ObjectTemplate>(std::move(assetName), origin.TemplateName(), std::move(root));
+            SetTemplateAssetFinder(engine, *tpl, origin, own);
+            return tpl;
         } catch (const JsonError& e) {
             error = e.what();
             return nullptr;
@@ -57,6 +62,8 @@ Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string asse
     case AssetKind::Audio:
         return engine.CreateAsset<AudioClip>(std::move(assetName),
                                              std::filesystem::path(origin.file).filename().string(), std::move(bytes));
+    case AssetKind::Font:
+        return Font::Open(engine, std::move(assetName), std::move(bytes), error);
     case AssetKind::Manifest: {
         auto data = BundleManifestData::Parse(bytes, error);
         if (!data) return nullptr;

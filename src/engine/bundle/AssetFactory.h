@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/bundle/AssetKind.h"
+#include "engine/bundle/TemplateAssetLinks.h"
 #include "engine/scene/RectTransform.h"
 
 #include <glm/vec2.hpp>
@@ -28,10 +29,11 @@ struct AssetOrigin {
     std::string Failure(std::string_view why) const;
 };
 
-// Makes the asset a content file holds (any kind but Sprite): decodes images, parses templates and manifests,
-// keeps texts, bytes and sounds as they are. assetName is the name the asset gets. Null with error (why).
+// Makes the asset a content file holds (any kind but Sprite): decodes images, parses templates and manifests
+// (a template's asset references are found through own and OtherBundleAssets), opens fonts, keeps texts, bytes
+// and sounds as they are. assetName is the name the asset gets. Null with error (why).
 Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string assetName, std::string bytes,
-                     std::string& error);
+                     std::string& error, const OwnAssetLookup& own = {});
 
 // A sprite of texture; null with error when the rectangle does not lie inside it.
 Sprite* MakeSprite(Engine& engine, std::string name, Texture& texture, const Rect& rect, glm::vec2 pivot,

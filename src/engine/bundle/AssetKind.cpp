@@ -2,6 +2,7 @@
 #include "base/CaseFold.h"
 
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
@@ -14,13 +15,14 @@
 namespace lumbera {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, std::string_view>, 7> kNames{{
+constexpr std::array<std::pair<AssetKind, std::string_view>, 8> kNames{{
     {AssetKind::Template, "template"},
     {AssetKind::Texture, "texture"},
     {AssetKind::Sprite, "sprite"},
     {AssetKind::Text, "text"},
     {AssetKind::Bytes, "bytes"},
     {AssetKind::Audio, "audio"},
+    {AssetKind::Font, "font"},
     {AssetKind::Manifest, "manifest"},
 }};
 
@@ -54,6 +56,8 @@ const TypeInfo& AssetKindType(AssetKind kind) {
         return TextAsset::StaticType();
     case AssetKind::Audio:
         return AudioClip::StaticType();
+    case AssetKind::Font:
+        return Font::StaticType();
     case AssetKind::Manifest:
         return BundleManifest::StaticType();
     }
@@ -75,7 +79,7 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         AssetKind kind;
         bool sheet;
     };
-    static constexpr std::array<Suffix, 14> kSuffixes{{
+    static constexpr std::array<Suffix, 16> kSuffixes{{
         {".template.json", AssetKind::Template, false},
         {".sprites.json", AssetKind::Sprite, true},
         {".png", AssetKind::Texture, false},
@@ -90,6 +94,8 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         {".wav", AssetKind::Audio, false},
         {".ogg", AssetKind::Audio, false},
         {".mp3", AssetKind::Audio, false},
+        {".ttf", AssetKind::Font, false},
+        {".otf", AssetKind::Font, false},
     }};
     for (const Suffix& s : kSuffixes) {
         if (!EndsWith(lower, s.suffix)) continue;

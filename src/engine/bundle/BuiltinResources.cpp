@@ -61,10 +61,12 @@ int KindOrder(AssetKind kind) {
         return 4;
     case AssetKind::Audio:
         return 5;
-    case AssetKind::Manifest:
+    case AssetKind::Font:
         return 6;
+    case AssetKind::Manifest:
+        return 7;
     }
-    return 7;
+    return 8;
 }
 
 } // namespace
@@ -204,9 +206,11 @@ Asset* BuiltinResources::LoadCandidate(const Candidate& candidate) {
     const Key key = candidate.CacheKey();
     if (auto it = cache_.find(key); it != cache_.end())
         if (Asset* a = it->second.Get()) return a;
-    if (failed_.count(key)) return nullptr;
+    if (failed_.count(key) || making_.count(key)) return nullptr;
     std::string error;
+    making_.insert(key);
     Asset* made = MakeCandidate(candidate, error);
+    making_.erase(key);
     if (!made) {
         failed_.insert(key);
         engine_->GetLog().Error(candidate.Origin().Failure(error));
@@ -240,7 +244,12 @@ Asset* BuiltinResources::MakeCandidate(const Candidate& candidate, std::string& 
         error = "cannot read the file";
         return nullptr;
     }
-    return MakeFileAsset(*engine_, candidate.Origin(), candidate.name, std::move(*bytes), error);
+    // A template's asset references without a bundle name resources of its own folder.
+    std::string folder = candidate.relative.substr(0, candidate.relative.rfind('/') + 1);
+    OwnAssetLookup own = [this, folder](std::string_view name, const TypeInfo& type) {
+        return Load(folder + std::string(name), type);
+    };
+    return MakeFileAsset(*engine_, candidate.Origin(), candidate.name, std::move(*bytes), error, own);
 }
 
 } // namespace lumbera

@@ -28,7 +28,7 @@ public:
     const std::filesystem::path& Root() const { return root_; }
 
     // The resource at the path whose class is type or derives from it (Asset::StaticType(): any, the first
-    // in the order template, texture, sprite, text, bytes, audio). Null when there is none or no root is set.
+    // in the order template, texture, sprite, text, bytes, audio, font). Null when there is none or no root is set.
     Asset* Load(std::string_view path, const TypeInfo& type);
     template <class T> T* Load(std::string_view path) { return static_cast<T*>(Load(path, T::StaticType())); }
     // Every resource of the type in the folder and its subfolders ("" the whole root), sorted by path; when
@@ -52,6 +52,7 @@ private:
     std::filesystem::path root_;
     std::map<Key, Ref<Asset>> cache_;
     std::set<Key> failed_; // tried and failed; not tried again
+    std::set<Key> making_; // loads under way
     size_t scans_ = 0;
 };
 

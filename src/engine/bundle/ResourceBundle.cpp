@@ -30,6 +30,7 @@ ResourceBundle* MakeBundle(Engine& engine, std::string name, const std::string& 
 struct ResourceBundle::Slot {
     Ref<Asset> asset;
     bool failed = false;
+    bool making = false; // its load is under way (a template's asset reference may lead back to it)
 };
 
 ResourceBundle::ResourceBundle(Engine& engine, std::string name, std::string path,
@@ -87,10 +88,12 @@ std::vector<std::string> ResourceBundle::GetAllAssetNames() const {
 Asset* ResourceBundle::LoadEntry(size_t index) {
     Slot& slot = slots_[index];
     if (Asset* loaded = slot.asset.Get()) return loaded;
-    if (slot.failed) return nullptr;
+    if (slot.failed || slot.making) return nullptr;
     const BundleIndexEntry& e = index_->assets[index];
     std::string error;
+    slot.making = true;
     Asset* made = MakeEntry(index, error);
+    slot.making = false;
     // MakeEntry may have loaded other entries; slots_ does not grow, so the reference still holds.
     if (!made) {
         slot.failed = true;
@@ -113,8 +116,12 @@ Asset* ResourceBundle::MakeEntry(size_t index, std::string& error) {
     }
     std::string bytes;
     if (!archive_->Read(e.file, bytes, error)) return nullptr;
+    OwnAssetLookup own = [self = Ref<ResourceBundle>(this)](std::string_view name, const TypeInfo& type) {
+        ResourceBundle* bundle = self.Get();
+        return bundle ? bundle->LoadAsset(name, type) : nullptr;
+    };
     return MakeFileAsset(GetEngine(), AssetOrigin{e.kind, e.name, "bundle '" + Name() + "'", e.file}, e.name,
-                         std::move(bytes), error);
+                         std::move(bytes), error, own);
 }
 
 void ResourceBundle::Close(bool destroyLoaded) {

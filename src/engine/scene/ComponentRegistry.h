@@ -21,6 +21,9 @@ struct FieldDescriptor {
     std::function<FieldValue(const Component&)> get;
     std::function<void(Component&, const FieldValue&)> set;
     FieldKind kind = FieldKind::Any;
+    // The class a reference field points at (null: any object); templates tell by it whether the field takes
+    // an object of the template or an asset.
+    const TypeInfo* refType = nullptr;
 };
 
 struct ComponentType {

@@ -26,9 +26,10 @@ Object* ResolveFieldObject(const Component& c, ObjectId id);
 //     registry.Register<Delay>(Fields<Delay>().Field<&Delay::delayTime>("delayTime"));
 //     Fields<RectTransform>().Property<&RectTransform::Pivot, &RectTransform::SetPivot>("pivot")
 //
-// A field's kind follows its C++ type (bool, any integer, float or double, std::string, glm vectors and
-// quaternions, ObjectRefValue, lists of those); numbers of either kind fill a number field. A value of another
-// kind is refused with one warning naming the field, the type and the object, and the field keeps its value.
+// A field's kind follows its C++ type (bool, any integer or enumeration (as its number), float or double,
+// std::string, glm vectors and quaternions, ObjectRefValue, lists of those); numbers of either kind fill a number
+// field. A value of another kind is refused with one warning naming the field, the type and the object, and the field
+// keeps its value.
 template <class T> class Fields {
 public:
     template <auto Member> Fields& Field(std::string name) {
@@ -52,6 +53,7 @@ public:
         using U = typename R::Type;
         FieldDescriptor d;
         d.kind = FieldKind::ObjectRef;
+        d.refType = &U::StaticType();
         d.get = [](const Component& c) { return FieldValue(ObjectRefValue{(static_cast<const T&>(c).*Member).Id()}); };
         d.set = [name](Component& c, const FieldValue& v) {
             auto* r = std::get_if<ObjectRefValue>(&v);
@@ -70,9 +72,9 @@ public:
 private:
     // The alternative of FieldValue a C++ field type is stored as.
     template <class M>
-    using Stored = std::conditional_t<
-        std::is_same_v<M, bool>, bool,
-        std::conditional_t<std::is_integral_v<M>, int64_t, std::conditional_t<std::is_floating_point_v<M>, double, M>>>;
+    using Stored = std::conditional_t<std::is_same_v<M, bool>, bool,
+                                      std::conditional_t<std::is_integral_v<M> || std::is_enum_v<M>, int64_t,
+                                                         std::conditional_t<std::is_floating_point_v<M>, double, M>>>;
 
     template <class M, class Get, class Set> Fields& Add(std::string name, Get get, Set set) {
         using S = Stored<M>;
@@ -91,7 +93,12 @@ private:
 
     // The value as the field's type, or nothing when it is of another kind or out of the type's range.
     template <class M> static std::optional<M> As(const FieldValue& v) {
-        if constexpr (std::is_floating_point_v<M>) {
+        if constexpr (std::is_enum_v<M>) {
+            // Any number of the underlying type; the setter refuses the ones that name no value.
+            auto n = As<std::underlying_type_t<M>>(v);
+            if (!n) return std::nullopt;
+            return static_cast<M>(*n);
+        } else if constexpr (std::is_floating_point_v<M>) {
             if (auto* x = std::get_if<double>(&v)) return static_cast<M>(*x);
             if (auto* n = std::get_if<int64_t>(&v)) return static_cast<M>(*n);
             return std::nullopt;

@@ -24,9 +24,25 @@ struct MadeComponent {
     SceneObject* owner;
 };
 
-ObjectRefValue Resolve(const TemplateRef& ref, SceneObject& root) {
+// What references resolve against: the built copy, and for assets the loader's finder.
+struct RefContext {
+    SceneObject& root;
+    const ObjectTemplate::AssetFinder& findAsset;
+};
+
+ObjectRefValue ResolveAsset(const TemplateRef& ref, const RefContext& ctx) {
+    Object* found = ctx.root.Registry().Resolve(ref.resolved.id);
+    if (found && !found->IsDestroyed()) return ref.resolved;
+    // Destroyed since the template loaded (its bundle was unloaded): the loader may find it again.
+    if (ctx.findAsset)
+        if (Asset* again = ctx.findAsset(ref)) return {again->Id()};
+    return {};
+}
+
+ObjectRefValue Resolve(const TemplateRef& ref, const RefContext& ctx) {
     if (!ref.present) return {};
-    SceneObject* target = ref.path.empty() ? &root : root.Find(ref.path);
+    if (ref.IsAsset()) return ResolveAsset(ref, ctx);
+    SceneObject* target = ref.path.empty() ? &ctx.root : ctx.root.Find(ref.path);
     if (!target) throw BuildError{"no object '" + ref.path + "' in the copy"};
     if (ref.component.empty()) return {target->Id()};
     Component* c = target->GetComponent(std::string_view(ref.component));
@@ -34,11 +50,11 @@ ObjectRefValue Resolve(const TemplateRef& ref, SceneObject& root) {
     return {c->Id()};
 }
 
-FieldValue Value(const TemplateField& field, SceneObject& root) {
+FieldValue Value(const TemplateField& field, const RefContext& ctx) {
     if (!field.isRef) return field.value;
-    if (field.kind == FieldKind::ObjectRef) return field.refs.empty() ? ObjectRefValue{} : Resolve(field.refs[0], root);
+    if (field.kind == FieldKind::ObjectRef) return field.refs.empty() ? ObjectRefValue{} : Resolve(field.refs[0], ctx);
     std::vector<ObjectRefValue> list;
-    for (const TemplateRef& r : field.refs) list.push_back(Resolve(r, root));
+    for (const TemplateRef& r : field.refs) list.push_back(Resolve(r, ctx));
     return list;
 }
 
@@ -56,14 +72,14 @@ void Build(TreeBuilder& builder, const ComponentRegistry& types, const TemplateN
     for (const TemplateNode& child : node.children) Build(builder, types, child, object, made);
 }
 
-void SetFields(const std::vector<MadeComponent>& made, SceneObject& root) {
+void SetFields(const std::vector<MadeComponent>& made, const RefContext& ctx) {
     for (const MadeComponent& m : made) {
         for (const TemplateField& field : m.source->fields) {
             auto d = std::find_if(m.type->fields.begin(), m.type->fields.end(),
                                   [&](const FieldDescriptor& f) { return f.name == field.name; });
             if (d == m.type->fields.end())
                 throw BuildError{m.source->type + " has no field '" + field.name + "' any more"};
-            FieldValue value = Value(field, root);
+            FieldValue value = Value(field, ctx);
             try {
                 d->set(*m.made, value);
             } catch (const std::exception& e) {
@@ -102,7 +118,7 @@ SceneObject* ObjectTemplate::Instantiate(SceneObject* parent) const {
     std::vector<MadeComponent> made;
     try {
         Build(builder, engine.ComponentTypes(), root_, nullptr, made);
-        SetFields(made, *builder.Root());
+        SetFields(made, RefContext{*builder.Root(), findAsset_});
     } catch (const BuildError& e) {
         return fail(e.why);
     }

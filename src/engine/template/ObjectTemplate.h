@@ -3,6 +3,7 @@
 #include "engine/scene/Asset.h"
 #include "engine/template/TemplateNode.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,10 @@ class SceneObject;
 // Field values follow the field's kind: Bool true/false; Int an integer; Double a number; String a string;
 // Vec2/3/4 arrays of 2/3/4 numbers; Quat [x, y, z, w] or {"euler": [x, y, z]} (degrees); ObjectRef
 // {"ref": "Child/Button", "component": "TypeName"} (path from the template root, "" the root; no component:
-// the object itself) or null; ObjectRefList an array of those; StringList an array of strings.
+// the object itself), or for a field that takes an asset {"asset": "Icon"} (the template's own bundle) or
+// {"asset": "Icon", "bundle": "ui/icons"}, or null; ObjectRefList an array of those; StringList an array of
+// strings. Asset references are found by the template's loader (see LinkTemplateAssets); a template parsed
+// from text alone leaves them empty.
 class ObjectTemplate : public Asset {
     LUMBERA_TYPE(ObjectTemplate, Asset)
 public:
@@ -37,9 +41,15 @@ public:
     const TemplateNode& Root() const { return root_; }
     const std::string& Origin() const { return origin_; }
 
+    // Finds an asset reference's asset again when the one found at load was destroyed since (its bundle was
+    // unloaded); null when it cannot. Set by the template's loader.
+    using AssetFinder = std::function<Asset*(const TemplateRef&)>;
+    void SetAssetFinder(AssetFinder finder) { findAsset_ = std::move(finder); }
+
 private:
     std::string origin_;
     TemplateNode root_;
+    AssetFinder findAsset_;
 };
 
 } // namespace lumbera

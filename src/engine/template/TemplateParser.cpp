@@ -1,6 +1,7 @@
 #include "engine/template/TemplateParser.h"
 
 #include "engine/core/JsonReader.h"
+#include "engine/scene/Asset.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Transform.h"
 
@@ -34,13 +35,12 @@ glm::quat ReadQuat(const JsonAt& at) {
     return glm::quat(v.w, v.x, v.y, v.z);
 }
 
-bool LooksLikeRef(const nlohmann::json& v) { return v.is_object() && v.contains("ref"); }
+bool LooksLikeRef(const nlohmann::json& v) { return v.is_object() && (v.contains("ref") || v.contains("asset")); }
 
-// A reference with where it was written, checked once the whole tree is read.
-struct PendingRef {
-    TemplateRef ref;
-    std::string where;
-};
+bool IsAssetType(const TypeInfo* type) { return type && type->IsA(Asset::StaticType()); }
+
+constexpr std::string_view kObjectRefShape = "{\"ref\": \"path\"}";
+constexpr std::string_view kAssetRefShape = "{\"asset\": \"Name\"} or {\"asset\": \"Name\", \"bundle\": \"name\"}";
 
 class Parser {
 public:
@@ -73,11 +73,11 @@ public:
     }
 
     void CheckRefs(const TemplateNode& root) const {
-        for (const PendingRef& p : refs_) {
-            const TemplateNode* target = FindNode(root, p.ref.path);
-            if (!target) throw JsonError(p.where + ": no object '" + p.ref.path + "' in the template");
-            if (!p.ref.component.empty() && !HasComponent(*target, p.ref.component))
-                throw JsonError(p.where + ": the object '" + p.ref.path + "' has no " + p.ref.component);
+        for (const TemplateRef& ref : refs_) {
+            const TemplateNode* target = FindNode(root, ref.path);
+            if (!target) throw JsonError(ref.where + ": no object '" + ref.path + "' in the template");
+            if (!ref.component.empty() && !HasComponent(*target, ref.component))
+                throw JsonError(ref.where + ": the object '" + ref.path + "' has no " + ref.component);
         }
     }
 
@@ -138,12 +138,12 @@ private:
             break;
         case FieldKind::ObjectRef:
             f.isRef = true;
-            f.refs.push_back(ParseRef(at));
+            f.refs.push_back(ParseRef(at, d.refType));
             break;
         case FieldKind::ObjectRefList:
             f.isRef = true;
             at.ExpectArray();
-            for (size_t i = 0; i < at.Size(); ++i) f.refs.push_back(ParseRef(at[i]));
+            for (size_t i = 0; i < at.Size(); ++i) f.refs.push_back(ParseRef(at[i], d.refType));
             break;
         case FieldKind::StringList: {
             at.ExpectArray();
@@ -156,15 +156,39 @@ private:
         return f;
     }
 
-    TemplateRef ParseRef(const JsonAt& at) {
+    // A reference to an object of the template or to an asset; refType (null: any) tells which the field takes.
+    TemplateRef ParseRef(const JsonAt& at, const TypeInfo* refType) {
         if (at.Value().is_null()) return {};
-        if (!at.Value().is_object()) at.Fail("expected a reference {\"ref\": \"path\"} or null");
-        RejectUnknownKeys(at, {"ref", "component"});
+        const bool asset = IsAssetType(refType);
+        const std::string shape = !refType ? std::string(kObjectRefShape) + " or {\"asset\": \"Name\"},"
+                                  : asset  ? std::string(kAssetRefShape) + ","
+                                           : std::string(kObjectRefShape);
+        if (!LooksLikeRef(at.Value()))
+            at.Fail(std::string(asset ? "expected an asset reference " : "expected a reference ") + shape + " or null");
         TemplateRef r;
         r.present = true;
+        r.where = at.Where();
+        if (at.Has("asset")) {
+            if (refType && !asset)
+                at.Fail("expected a reference " + std::string(kObjectRefShape) + " to an object of the template: a " +
+                        std::string(refType->name) + " is no asset");
+            RejectUnknownKeys(at, {"asset", "bundle"});
+            r.asset = at["asset"].String();
+            if (r.asset.empty()) at["asset"].Fail("expected the name of an asset");
+            if (at.Has("bundle")) {
+                r.bundle = at["bundle"].String();
+                if (r.bundle.empty()) at["bundle"].Fail("expected the name of a bundle");
+            }
+            r.assetType = refType ? refType : &Asset::StaticType();
+            return r;
+        }
+        if (asset)
+            at.Fail("expected an asset reference " + std::string(kAssetRefShape) + ": a " + std::string(refType->name) +
+                    " is an asset");
+        RejectUnknownKeys(at, {"ref", "component"});
         r.path = at["ref"].String();
         r.component = at.StringOr("component", "");
-        refs_.push_back({r, at.Where()});
+        refs_.push_back(r); // checked once the whole tree is read
         return r;
     }
 
@@ -217,7 +241,7 @@ private:
     }
 
     const ComponentRegistry& types_;
-    std::vector<PendingRef> refs_;
+    std::vector<TemplateRef> refs_; // references to objects of the template
 };
 
 } // namespace

@@ -71,7 +71,14 @@ void RegisterUiComponents(ComponentRegistry& registry) {
                                     .Property<&RawImage::UvRectValue, &RawImage::SetUvRectValue>("uvRect"));
     registry.Register<Text>(GraphicFields<Text>()
                                 .Property<&Text::GetText, &Text::SetText>("text")
-                                .Property<&Text::FontSize, &Text::SetFontSize>("fontSize"));
+                                .Reference<&Text::font_>("font")
+                                .Property<&Text::FontSize, &Text::SetFontSize>("fontSize")
+                                .Property<&Text::GetFontStyle, &Text::SetFontStyle>("fontStyle")
+                                .Property<&Text::Alignment, &Text::SetAlignment>("alignment")
+                                .Property<&Text::HorizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
+                                .Property<&Text::VerticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
+                                .Property<&Text::LineSpacing, &Text::SetLineSpacing>("lineSpacing")
+                                .Property<&Text::SupportRichText, &Text::SetSupportRichText>("richText"));
     registry.Register<Button>(SelectableFields<Button>().Reference<&Selectable::targetGraphic_>("targetGraphic"));
     registry.Register<Toggle>(SelectableFields<Toggle>()
                                   .Reference<&Selectable::targetGraphic_>("targetGraphic")

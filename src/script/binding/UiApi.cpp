@@ -40,6 +40,22 @@ void RegisterCanvas(lua_State* L) {
         .Property<&CanvasGroup::BlocksRaycasts, &CanvasGroup::SetBlocksRaycasts>("blocksRaycasts");
 }
 
+// A text label; `font` reads the font in use (the default one when none is set) and takes nil for the default.
+void RegisterText(lua_State* L) {
+    Class<Text>(L, "Text")
+        .Property<&Text::GetText, &Text::SetText>("text")
+        .Property<&Text::FontInUse, &Text::SetFont>("font")
+        .Property<&Text::FontSize, &Text::SetFontSize>("fontSize")
+        .Property<&Text::GetFontStyle, &Text::SetFontStyle>("fontStyle")
+        .Property<&Text::Alignment, &Text::SetAlignment>("alignment")
+        .Property<&Text::HorizontalOverflow, &Text::SetHorizontalOverflow>("horizontalOverflow")
+        .Property<&Text::VerticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
+        .Property<&Text::LineSpacing, &Text::SetLineSpacing>("lineSpacing")
+        .Property<&Text::SupportRichText, &Text::SetSupportRichText>("supportRichText")
+        .Property<&Text::PreferredWidth>("preferredWidth")
+        .Property<&Text::PreferredHeight>("preferredHeight");
+}
+
 void RegisterGraphics(lua_State* L) {
     Class<Graphic>(L, "Graphic")
         .Property<&Graphic::Color, &Graphic::SetColor>("color")
@@ -50,9 +66,7 @@ void RegisterGraphics(lua_State* L) {
         .Property<&Image::PreserveAspect, &Image::SetPreserveAspect>("preserveAspect")
         .Method<&Image::SetNativeSize>("SetNativeSize");
     Class<RawImage>(L, "RawImage").Property<&RawImage::GetTexture, &RawImage::SetTexture>("texture");
-    Class<Text>(L, "Text")
-        .Property<&Text::GetText, &Text::SetText>("text")
-        .Property<&Text::FontSize, &Text::SetFontSize>("fontSize");
+    RegisterText(L);
 }
 
 void RegisterSelectables(lua_State* L) {
