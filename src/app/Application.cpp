@@ -16,6 +16,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Screen.h"
 #include "script/state/ScriptApiRegistry.h"
+#include "ui/UiRoot.h"
 
 #include <lua.hpp>
 
@@ -122,7 +123,8 @@ bool Application::Init(std::string& error) {
     // Looked for now, so a missing default font is told at start (once) rather than at the first text.
     Font::Default(engine);
 
-    // The first scene: the application root.
+    // The first scene: the UI root (canvas, window layers, event system) and the application root.
+    EnsureUiRoot(engine);
     engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
     return true;
 }

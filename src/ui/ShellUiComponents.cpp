@@ -1,9 +1,12 @@
 #include "ui/ShellUiComponents.h"
 
+#include "engine/assets/Sprite.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICompatibility.h"
+#include "ui/UIMonoBehaviour.h"
 
 namespace lumbera {
 
@@ -15,8 +18,19 @@ void RegisterScreenAdaptationComponents(ComponentRegistry& registry) {
     UICompatibility::Register(registry);
 }
 
+void RegisterWindowComponents(ComponentRegistry& registry) {
+    using UI = UIMonoBehaviour;
+    registry.Register<UI>(Fields<UI>()
+                              .Property<&UI::GetUIType, &UI::SetUIType>("UIType")
+                              .Field<&UI::LuaName>("LuaName")
+                              .ReferenceList<&UI::CacheSprites>("CacheSprites"));
+}
+
 } // namespace
 
-void RegisterShellUiComponents(ComponentRegistry& registry) { RegisterScreenAdaptationComponents(registry); }
+void RegisterShellUiComponents(ComponentRegistry& registry) {
+    RegisterScreenAdaptationComponents(registry);
+    RegisterWindowComponents(registry);
+}
 
 } // namespace lumbera

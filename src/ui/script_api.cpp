@@ -7,6 +7,16 @@
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICompatibility.h"
 
+#include "engine/assets/Sprite.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/ui/Canvas.h"
+#include "script/binding/Binding.h"
+#include "ui/UIMonoBehaviour.h"
+#include "ui/WindowMgrHandle.h"
+
+#include <memory>
+#include <utility>
+
 namespace lumbera {
 
 namespace {
@@ -52,8 +62,84 @@ void RegisterScreenAdaptation(lua_State* L) {
     Class<UICompatibility>(L, "UICompatibility").Method<&UICompatibility::SetCompatibility>("SetCompatibility");
 }
 
+// A WindowMgr member as a function of the script's handle.
+template <auto M, class F = decltype(M)> struct Via;
+template <auto M, class R, class... A> struct Via<M, R (WindowMgr::*)(A...)> {
+    static R Call(WindowMgrHandle& self, A... a) { return (self.Get().*M)(std::forward<A>(a)...); }
+};
+template <auto M, class R, class... A> struct Via<M, R (WindowMgr::*)(A...) const> {
+    static R Call(WindowMgrHandle& self, A... a) { return (self.Get().*M)(std::forward<A>(a)...); }
+};
+template <auto M> inline constexpr auto kVia = &Via<M>::Call;
+
+// A field of the manager as a property of the handle.
+template <auto P> struct FieldVia;
+template <class V, V WindowMgr::*P> struct FieldVia<P> {
+    static V Get(WindowMgrHandle& self) { return self.Get().*P; }
+    static void Set(WindowMgrHandle& self, V v) { self.Get().*P = std::move(v); }
+};
+
+WindowMgrHandle InstanceOf(Engine& engine) { return WindowMgrHandle(WindowMgr::Instance(engine)); }
+WindowMgrHandle NewManager(Engine& engine) { return WindowMgrHandle(std::make_shared<WindowMgr>(engine)); }
+bool SameManager(const WindowMgrHandle& a, const WindowMgrHandle& b) { return a == b; }
+
+void RegisterWindowMgr(lua_State* L) {
+    using H = WindowMgrHandle;
+    Class<H>(L, "WindowMgr")
+        .StaticProperty<&InstanceOf>("Instance")
+        .Static<&NewManager>("New")
+        .Method<kVia<&WindowMgr::SetScreenRatio>>("SetScreenRatio")
+        .Method<kVia<&WindowMgr::GetNextGUID>>("GetNextGUID")
+        .Method<kVia<&WindowMgr::CreateUIByName>>("CreateUIByName")
+        .Method<kVia<&WindowMgr::CreateUIByPath>>("CreateUIByPath")
+        .Method<kVia<&WindowMgr::GetUIByGUID>>("GetUIByGUID")
+        .Method<kVia<&WindowMgr::GetUIByName>>("GetUIByName")
+        .Method<kVia<&WindowMgr::GetUIByPath>>("GetUIByPath")
+        .Method<kVia<&WindowMgr::Close>>("Close")
+        .Method<kVia<&WindowMgr::CloseAll>>("CloseAll")
+        .Method<kVia<&WindowMgr::InstantiateUIObj>>("InstantiateUIObj")
+        .Method<kVia<&WindowMgr::SetUIParent>>("SetUIParent")
+        .Property<&FieldVia<&WindowMgr::UICamera>::Get, &FieldVia<&WindowMgr::UICamera>::Set>("UICamera")
+        .Property<&FieldVia<&WindowMgr::CanvasTrans>::Get, &FieldVia<&WindowMgr::CanvasTrans>::Set>("CanvasTrans")
+        .Property<&FieldVia<&WindowMgr::Canvas>::Get, &FieldVia<&WindowMgr::Canvas>::Set>("Canvas")
+        .Property<&FieldVia<&WindowMgr::UIMain>::Get, &FieldVia<&WindowMgr::UIMain>::Set>("UIMain")
+        .Meta<&SameManager>("__eq");
+}
+
+// Window component members whose script form differs from the C++ one.
+void AddClickCall(UIMonoBehaviour& ui, Ref<SceneObject> btnGo, script::ScriptFunction func, script::ScriptTable self) {
+    ui.AddClickCall_L(btnGo.Get(), std::move(func), std::move(self));
+}
+void RemoveClickCall(UIMonoBehaviour& ui, Ref<SceneObject> btnGo, script::ScriptFunction func) {
+    ui.RemoveClickCall_L(btnGo.Get(), func);
+}
+void RemoveClickCallAll(UIMonoBehaviour& ui, Ref<SceneObject> btnGo) { ui.RemoveClickCallAll_L(btnGo.Get()); }
+
+void RegisterUIMonoBehaviour(lua_State* L) {
+    using UI = UIMonoBehaviour;
+    Class<UI>(L, "UIMonoBehaviour")
+        .Method<&UI::GetCacheSpriteByName>("GetCacheSpriteByName")
+        .Method<&UI::GetCacheSpriteByIndex>("GetCacheSpriteByIndex")
+        .Method<&AddClickCall>("AddClickCall_L")
+        .Method<&RemoveClickCall>("RemoveClickCall_L")
+        .Method<&RemoveClickCallAll>("RemoveClickCallAll_L")
+        .Method<&UI::ClearClickCall_L>("ClearClickCall_L")
+        .Method<&UI::DoClose>("DoClose")
+        .Property<&UI::GetUIType, &UI::SetUIType>("UIType")
+        .Field<&UI::LuaName>("LuaName")
+        .Field<&UI::CacheSprites>("CacheSprites")
+        .Field<&UI::UITable>("UITable")
+        .Field<&UI::GUID>("GUID")
+        .Field<&UI::UIPath>("UIPath")
+        .Field<&UI::CallOnClose>("CallOnClose");
+}
+
 } // namespace
 
-void RegisterUiScriptApi(lua_State* L) { RegisterScreenAdaptation(L); }
+void RegisterUiScriptApi(lua_State* L) {
+    RegisterScreenAdaptation(L);
+    RegisterUIMonoBehaviour(L);
+    RegisterWindowMgr(L);
+}
 
 } // namespace lumbera

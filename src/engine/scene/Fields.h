@@ -67,6 +67,35 @@ public:
         return *this;
     }
 
+    // A std::vector<Ref<U>> member, stored as the objects' ids in order. A slot whose object is of another type
+    // (one warning) or not alive stays in the list as an empty reference, so indices keep their meaning.
+    template <auto Member> Fields& ReferenceList(std::string name) {
+        using L = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
+        using R = typename L::value_type;
+        using U = typename R::Type;
+        FieldDescriptor d;
+        d.kind = FieldKind::ObjectRefList;
+        d.get = [](const Component& c) {
+            std::vector<ObjectRefValue> ids;
+            for (const R& r : static_cast<const T&>(c).*Member) ids.push_back(ObjectRefValue{r.Id()});
+            return FieldValue(std::move(ids));
+        };
+        d.set = [name](Component& c, const FieldValue& v) {
+            auto* list = std::get_if<std::vector<ObjectRefValue>>(&v);
+            if (!list) return RefuseFieldValue(c, T::StaticType().name, name, FieldKind::ObjectRefList);
+            L refs;
+            for (const ObjectRefValue& r : *list) {
+                Object* o = ResolveFieldObject(c, r.id);
+                if (o && !o->Is<U>()) RefuseFieldObject(c, T::StaticType().name, name, U::StaticType().name);
+                refs.push_back(R(Cast<U>(o)));
+            }
+            static_cast<T&>(c).*Member = std::move(refs);
+        };
+        d.name = std::move(name);
+        fields_.push_back(std::move(d));
+        return *this;
+    }
+
     operator std::vector<FieldDescriptor>() const { return fields_; }
 
 private:

@@ -57,6 +57,15 @@ void ScriptRef::Push(lua_State* L) const {
         lua_pushnil(L);
 }
 
+const void* ScriptRef::Address() const {
+    StateToken* token = Live();
+    if (!token) return nullptr;
+    lua_rawgeti(token->L, LUA_REGISTRYINDEX, RefId());
+    const void* address = lua_topointer(token->L, -1);
+    lua_pop(token->L, 1);
+    return address;
+}
+
 ScriptFunction ScriptFunction::FromStack(lua_State* L, int idx) {
     return lua_isfunction(L, idx) ? ScriptFunction(L, idx) : ScriptFunction();
 }
@@ -82,6 +91,17 @@ ScriptValue ScriptFunction::CallForResult(std::span<const ScriptValue> args) con
     StackGuard guard(L);
     if (!Invoke(*token, args, 1)) return {};
     ScriptValue result = ToScriptValue(L, -1);
+    lua_pop(L, 1);
+    return result;
+}
+
+ScriptTable ScriptFunction::CallForTable(std::span<const ScriptValue> args) const {
+    StateToken* token = Live();
+    if (!token) return {};
+    lua_State* L = token->L;
+    StackGuard guard(L);
+    if (!Invoke(*token, args, 1)) return {};
+    ScriptTable result = ScriptTable::FromStack(L, -1);
     lua_pop(L, 1);
     return result;
 }

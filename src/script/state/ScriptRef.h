@@ -13,6 +13,7 @@
 namespace lumbera::script {
 
 class ScriptState;
+class ScriptTable;
 
 // One script state as its references see it: `state` is null once the state is closed. References own the
 // token together with the state, so it lives while either does and a reference can test it without a weak
@@ -49,6 +50,11 @@ public:
     // Pushes the referenced value, or nil when absent or when L belongs to another state.
     void Push(lua_State* L) const;
     void Reset() { *this = ScriptRef(); }
+    // The referenced value's identity: two references to one function or table give the same address (the
+    // collector does not move objects, so it holds while referenced). Null when absent.
+    const void* Address() const;
+    // As an argument of a call made while this reference lives.
+    ScriptRefArg Arg() const { return ScriptRefArg{this}; }
 
 protected:
     ScriptRef() = default;
@@ -84,6 +90,8 @@ public:
         const std::array<ScriptValue, sizeof...(A)> values{MakeScriptValue(std::forward<A>(args))...};
         return CallForResult(std::span<const ScriptValue>(values));
     }
+    // The first result when it is a table; absent otherwise (also when the function is absent).
+    ScriptTable CallForTable(std::span<const ScriptValue> args = {}) const;
 
 private:
     using ScriptRef::ScriptRef;

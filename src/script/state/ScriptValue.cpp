@@ -1,5 +1,7 @@
 #include "script/state/ScriptValue.h"
 
+#include "script/state/ScriptRef.h"
+
 namespace lumbera::script {
 
 // Defined by the binding layer: pushes the object's userdata, or nil for null.
@@ -24,8 +26,14 @@ void PushScriptValue(lua_State* L, const ScriptValue& value) {
         lua_pushlstring(L, s.data(), s.size());
         break;
     }
-    default:
+    case 4:
         PushObject(L, std::get<Object*>(value));
+        break;
+    default:
+        if (const ScriptRef* ref = std::get<ScriptRefArg>(value).ref)
+            ref->Push(L);
+        else
+            lua_pushnil(L);
         break;
     }
 }
@@ -50,6 +58,7 @@ bool IsTruthy(const ScriptValue& value) {
     if (std::holds_alternative<std::monostate>(value)) return false;
     if (const bool* b = std::get_if<bool>(&value)) return *b;
     if (Object* const* o = std::get_if<Object*>(&value)) return *o != nullptr; // null crosses as nil
+    if (const ScriptRefArg* r = std::get_if<ScriptRefArg>(&value)) return r->ref && !r->ref->Absent();
     return true;
 }
 

@@ -12,8 +12,18 @@
 
 namespace lumbera::script {
 
-// A value crossing between the shell and the scripts: nil, boolean, number, text or a shell object.
-using ScriptValue = std::variant<std::monostate, bool, double, std::string, lumbera::Object*>;
+class ScriptRef;
+
+// A script table or function handed to a call as an argument. It points at the caller's reference, so it is
+// only for argument lists built for one call, never kept.
+struct ScriptRefArg {
+    const ScriptRef* ref = nullptr;
+    friend bool operator==(const ScriptRefArg&, const ScriptRefArg&) = default;
+};
+
+// A value crossing between the shell and the scripts: nil, boolean, number, text or a shell object; as a
+// call argument also a script table or function (ScriptRefArg).
+using ScriptValue = std::variant<std::monostate, bool, double, std::string, lumbera::Object*, ScriptRefArg>;
 
 // Pushes one value; a null object pushes nil.
 void PushScriptValue(lua_State* L, const ScriptValue& value);
@@ -28,7 +38,8 @@ bool IsTruthy(const ScriptValue& value);
 template <class T>
 concept ScriptArgument = std::same_as<std::remove_cvref_t<T>, ScriptValue> ||
     std::same_as<std::remove_cvref_t<T>, std::monostate> || std::same_as<std::remove_cvref_t<T>, std::nullptr_t> ||
-    std::is_arithmetic_v<std::remove_cvref_t<T>> || std::convertible_to<T, std::string_view> ||
+    std::same_as<std::remove_cvref_t<T>, ScriptRefArg> || std::is_arithmetic_v<std::remove_cvref_t<T>> ||
+    std::convertible_to<T, std::string_view> ||
     (std::is_pointer_v<std::remove_cvref_t<T>>&&
          std::is_base_of_v<lumbera::Object, std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<T>>>>);
 
@@ -36,6 +47,8 @@ template <ScriptArgument T> ScriptValue MakeScriptValue(T&& value) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::same_as<U, ScriptValue>)
         return std::forward<T>(value);
+    else if constexpr (std::same_as<U, ScriptRefArg>)
+        return value;
     else if constexpr (std::same_as<U, std::monostate> || std::same_as<U, std::nullptr_t>)
         return std::monostate{};
     else if constexpr (std::same_as<U, bool>)

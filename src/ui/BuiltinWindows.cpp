@@ -1,0 +1,143 @@
+#include "ui/BuiltinWindows.h"
+
+#include "engine/scene/Engine.h"
+#include "engine/template/ObjectTemplate.h"
+
+#include <map>
+#include <string>
+
+namespace lumbera {
+
+namespace {
+
+// A dimmed full-screen backdrop with the scaled "MainPanel": title, message, sure and cancel buttons and the
+// "do not show again" toggle.
+constexpr std::string_view kMessageBox = R"({
+  "name": "UIMessageBox",
+  "layer": 5,
+  "components": [
+    { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+    { "type": "Image", "fields": { "color": [0, 0, 0, 0.6] } },
+    { "type": "UIMessageBox",
+      "fields": {
+        "UIType": 2,
+        "SureButton": { "ref": "MainPanel/SureButton", "component": "Button" },
+        "CancelButton": { "ref": "MainPanel/CancelButton", "component": "Button" },
+        "Context": { "ref": "MainPanel/Context", "component": "Text" },
+        "Title": { "ref": "MainPanel/Title", "component": "Text" },
+        "Toggle_NotShow": { "ref": "MainPanel/Toggle_NotShow", "component": "Toggle" } } }
+  ],
+  "children": [
+    { "name": "MainPanel", "layer": 5,
+      "components": [
+        { "type": "RectTransform", "fields": { "sizeDelta": [600, 400] } },
+        { "type": "Image", "fields": { "color": [0.15, 0.2, 0.3, 0.95] } } ],
+      "children": [
+        { "name": "Title", "layer": 5,
+          "components": [
+            { "type": "RectTransform",
+              "fields": { "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                          "sizeDelta": [560, 60], "anchoredPosition3D": [0, -16, 0] } },
+            { "type": "Text", "fields": { "text": "友情提示", "fontSize": 32 } } ] },
+        { "name": "Context", "layer": 5,
+          "components": [
+            { "type": "RectTransform", "fields": { "sizeDelta": [540, 180], "anchoredPosition3D": [0, 20, 0] } },
+            { "type": "Text", "fields": { "text": "", "fontSize": 28 } } ] },
+        { "name": "Toggle_NotShow", "layer": 5, "active": false,
+          "components": [
+            { "type": "RectTransform",
+              "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [240, 40],
+                          "anchoredPosition3D": [150, 120, 0] } },
+            { "type": "Image", "fields": { "color": [1, 1, 1, 1] } },
+            { "type": "Toggle", "fields": { "isOn": false } } ] },
+        { "name": "SureButton", "layer": 5,
+          "components": [
+            { "type": "RectTransform",
+              "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [200, 70],
+                          "anchoredPosition3D": [130, 60, 0] } },
+            { "type": "Image", "fields": { "color": [0.2, 0.6, 0.3, 1] } },
+            { "type": "Button" } ],
+          "children": [
+            { "name": "Text", "layer": 5,
+              "components": [
+                { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+                { "type": "Text", "fields": { "text": "确定", "fontSize": 28 } } ] } ] },
+        { "name": "CancelButton", "layer": 5, "active": false,
+          "components": [
+            { "type": "RectTransform",
+              "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [200, 70],
+                          "anchoredPosition3D": [-130, 60, 0] } },
+            { "type": "Image", "fields": { "color": [0.6, 0.25, 0.2, 1] } },
+            { "type": "Button" } ],
+          "children": [
+            { "name": "Text", "layer": 5,
+              "components": [
+                { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+                { "type": "Text", "fields": { "text": "取消", "fontSize": 28 } } ] } ] }
+      ] }
+  ]
+})";
+
+// The rising "MainPanel" with its text.
+constexpr std::string_view kSimpleMsg = R"({
+  "name": "UISimpleMsg",
+  "layer": 5,
+  "components": [
+    { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+    { "type": "UISimpleMsg",
+      "fields": {
+        "UIType": 2,
+        "TextMsgShow": { "ref": "MainPanel/TextMsgShow", "component": "Text" },
+        "MainPanel": { "ref": "MainPanel", "component": "RectTransform" } } }
+  ],
+  "children": [
+    { "name": "MainPanel", "layer": 5,
+      "components": [
+        { "type": "RectTransform", "fields": { "sizeDelta": [560, 80] } },
+        { "type": "Image", "fields": { "color": [0, 0, 0, 0.7] } } ],
+      "children": [
+        { "name": "TextMsgShow", "layer": 5,
+          "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+            { "type": "Text", "fields": { "text": "", "fontSize": 28 } } ] } ] }
+  ]
+})";
+
+struct BuiltinWindow {
+    std::string_view path;
+    std::string_view name;
+    std::string_view json;
+};
+
+constexpr BuiltinWindow kWindows[] = {
+    {"UI/UIMessageBox", "UIMessageBox", kMessageBox},
+    {"UI/UISimpleMsg", "UISimpleMsg", kSimpleMsg},
+};
+
+// The parsed templates of one engine, kept while they live.
+struct BuiltinWindowCache {
+    std::map<std::string, Ref<ObjectTemplate>, std::less<>> parsed;
+};
+
+} // namespace
+
+ObjectTemplate* BuiltinWindowTemplate(Engine& engine, std::string_view uiPath) {
+    for (const BuiltinWindow& w : kWindows) {
+        if (w.path != uiPath) continue;
+        auto& cache = engine.Singleton<BuiltinWindowCache>().parsed;
+        auto it = cache.find(w.path);
+        if (it != cache.end() && it->second.Alive()) return it->second.Get();
+        std::string error;
+        ObjectTemplate* t = ObjectTemplate::Parse(engine, std::string(w.name),
+                                                  "Shell window template '" + std::string(w.path) + "'", w.json, error);
+        if (!t) {
+            engine.GetLog().Error(error);
+            return nullptr;
+        }
+        cache[std::string(w.path)] = t;
+        return t;
+    }
+    return nullptr;
+}
+
+} // namespace lumbera
