@@ -1,12 +1,15 @@
 #include "ui/WindowMgr.h"
 
+#include "base/VectorText.h"
 #include "content/ResourceMgr.h"
 #include "core/GameMgr.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/template/ObjectTemplate.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "ui/BuiltinWindows.h"
+#include "ui/ScreenRatioInfo.h"
 #include "ui/UIMonoBehaviour.h"
 
 #include <stdexcept>
@@ -160,6 +163,19 @@ void WindowMgr::Place(Transform& transform, Transform* parent, bool matchParent)
 void WindowMgr::SetScreenRatio(bool reset) {
     if (!reset && m_setScreenRatio) return;
     m_setScreenRatio = true;
+    ScreenRatioInfo& info = ScreenRatioInfo::Of(*engine_);
+    info.Set(*engine_);
+    RectTransform* canvas = CanvasTrans.Get();
+    if (auto* scaler = canvas ? canvas->GetSceneObject().GetComponent<CanvasScaler>() : nullptr)
+        scaler->SetMatchWidthOrHeight(info.CanvasMatchWidth ? 0.0f : 1.0f);
+    if (info.CanvasMatchWidth) return;
+    glm::vec2 offsetMin, offsetMax;
+    info.GetRectOffset(info.ScreenPxOffset, offsetMin, offsetMax);
+    engine_->GetLog().Info(VectorText(offsetMin) + "," + VectorText(offsetMax));
+    if (RectTransform* main = UIMain.Get()) {
+        main->SetOffsetMin(offsetMin);
+        main->SetOffsetMax(offsetMax);
+    }
 }
 
 } // namespace lumbera

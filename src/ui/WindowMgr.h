@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Singletion.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/Canvas.h"
 #include "ui/UIType.h"
 
 #include <cstdint>
@@ -12,12 +14,9 @@
 
 namespace lumbera {
 
-class Canvas;
 class Engine;
 class ObjectTemplate;
-class RectTransform;
 class SceneObject;
-class Transform;
 class UIMonoBehaviour;
 
 // Owns the UI canvas and every open window: opens window templates under the layer of their UIType, gives

@@ -1,4 +1,5 @@
 // The value types every script API shares: Vector2, Vector3 (glm::vec2, glm::vec3) and Color (glm::vec4).
+#include "base/VectorText.h"
 #include "script/binding/Binding.h"
 #include "script/binding/EngineApi.h"
 
@@ -8,7 +9,6 @@
 #include <glm/vec4.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace lumbera::script {
@@ -30,19 +30,9 @@ template <class V> V Normalized(const V& v) {
     return length > 1e-5f ? v / length : V(0.0f);
 }
 
-template <int N> std::string Format(const char* prefix, const glm::vec<N, float>& v) {
-    std::string out = prefix;
-    out += '(';
-    for (int i = 0; i < N; ++i) {
-        char item[32];
-        std::snprintf(item, sizeof item, "%s%g", i ? ", " : "", double(v[i]));
-        out += item;
-    }
-    return out + ')';
-}
-std::string Vector2Text(const glm::vec2& v) { return Format("", v); }
-std::string Vector3Text(const glm::vec3& v) { return Format("", v); }
-std::string ColorText(const glm::vec4& v) { return Format("RGBA", v); }
+std::string Vector2Text(const glm::vec2& v) { return VectorText(v); }
+std::string Vector3Text(const glm::vec3& v) { return VectorText(v); }
+std::string ColorValueText(const glm::vec4& v) { return ColorText(v); }
 
 glm::vec3 Vector3XY(float x, float y) { return {x, y, 0.0f}; }
 glm::vec3 Vector3Cross(const glm::vec3& a, const glm::vec3& b) { return glm::cross(a, b); }
@@ -105,7 +95,7 @@ void RegisterValueTypes(lua_State* L) {
         .Field<&glm::vec4::g>("g")
         .Field<&glm::vec4::b>("b")
         .Field<&glm::vec4::a>("a")
-        .Meta<&ColorText>("__tostring")
+        .Meta<&ColorValueText>("__tostring")
         .StaticProperty<&Constant<glm::vec4, 1, 1, 1, 1>>("white")
         .StaticProperty<&Constant<glm::vec4, 0, 0, 0, 1>>("black")
         .StaticProperty<&Constant<glm::vec4, 0, 0, 0, 0>>("clear");
