@@ -26,7 +26,7 @@ const char* kGame = R"(
 local t = {}
 function t.Start() end
 function t.OnUIOpen(ui) rec("open:" .. tostring(ui.GUID)) end
-function t.OnUIClose(ui) rec("close:" .. tostring(ui.GUID)) end
+function t.OnUIClose(ui) rec("close:" .. tostring(ui.GUID)); if closeHook then closeHook(ui) end end
 return t
 )";
 
