@@ -4,6 +4,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/UIType.h"
 
 #include <string>
@@ -34,7 +35,7 @@ SceneObject* CreateUiRoot(Engine& engine) {
     RectTransform* main = StretchedRect(engine, "Main", canvas);
     for (int i = 0; i < kUITypeCount; ++i)
         StretchedRect(engine, std::string(UITypeName(static_cast<UIType>(i))), &main->GetSceneObject());
-    engine.CreateObject("EventSystem");
+    engine.CreateObject("EventSystem")->AddComponent<EventSystem>();
     return canvas;
 }
 

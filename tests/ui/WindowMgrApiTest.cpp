@@ -3,6 +3,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/UIMonoBehaviour.h"
@@ -30,7 +31,8 @@ TEST_F(WindowMgrApi, FirstSceneRootHasCanvasLayersAndEventSystem) {
     SceneObject* canvas = engine.FindByName("Canvas");
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(EnsureUiRoot(engine), canvas); // the scene's own canvas is kept
-    EXPECT_NE(engine.FindByName("EventSystem"), nullptr);
+    ASSERT_NE(engine.FindByName("EventSystem"), nullptr);
+    EXPECT_NE(engine.FindByName("EventSystem")->GetComponent<EventSystem>(), nullptr);
     EXPECT_EQ(Scaler()->ReferenceResolution(), glm::vec2(720.0f, 1280.0f));
     WindowMgr& w = Windows();
     EXPECT_EQ(w.CanvasTrans.Get(), &canvas->GetTransform());
