@@ -3,10 +3,16 @@
 #include "engine/assets/Sprite.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICompatibility.h"
+#include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
+#include "ui/UISimpleMsg.h"
 
 namespace lumbera {
 
@@ -24,6 +30,15 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
                               .Property<&UI::GetUIType, &UI::SetUIType>("UIType")
                               .Field<&UI::LuaName>("LuaName")
                               .ReferenceList<&UI::CacheSprites>("CacheSprites"));
+    using B = UIMessageBox;
+    registry.Register<B>(Fields<B>()
+                             .Reference<&B::SureButton>("SureButton")
+                             .Reference<&B::CancelButton>("CancelButton")
+                             .Reference<&B::Context>("Context")
+                             .Reference<&B::Title>("Title")
+                             .Reference<&B::Toggle_NotShow>("Toggle_NotShow"));
+    using S = UISimpleMsg;
+    registry.Register<S>(Fields<S>().Reference<&S::TextMsgShow>("TextMsgShow").Reference<&S::MainPanel>("MainPanel"));
 }
 
 } // namespace

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/TweenId.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "ui/UIMonoBehaviour.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace lumbera {
 
-class Button;
 class Engine;
-class Text;
-class Toggle;
-class Transform;
 
 // A modal prompt: title, message, a sure button, an optional cancel button and an optional "do not show
 // again" toggle. It pops open with a scale animation; a button runs its callback once and shrinks the box
@@ -61,7 +61,7 @@ public:
 private:
     void Connect();
 
-    uint64_t openTween_ = 0; // the scale-in, killed when the box starts closing
+    TweenId openTween_; // the scale-in, killed when the box starts closing
 };
 
 } // namespace lumbera

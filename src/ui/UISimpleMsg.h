@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Text.h"
 #include "ui/UIMonoBehaviour.h"
 
 #include <string>
@@ -8,8 +10,6 @@
 namespace lumbera {
 
 class Engine;
-class Text;
-class Transform;
 
 // A toast: a short text whose panel rises to local y = 100 over two seconds after it starts, then it closes.
 class UISimpleMsg : public UIMonoBehaviour {

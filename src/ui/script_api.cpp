@@ -11,7 +11,9 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "script/binding/Binding.h"
+#include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
+#include "ui/UISimpleMsg.h"
 #include "ui/WindowMgrHandle.h"
 
 #include <memory>
@@ -134,12 +136,84 @@ void RegisterUIMonoBehaviour(lua_State* L) {
         .Field<&UI::CallOnClose>("CallOnClose");
 }
 
+// Message box callbacks: handler values (or plain functions) from scripts, kept as C++ callables.
+using ClickHandler = script::Handler<void()>;
+using ToggleHandler = script::Handler<void(bool)>;
+
+UIMessageBox::OnBtnClick Keep(ClickHandler h) {
+    if (h.Empty()) return {};
+    return [h = std::move(h)] { h(); };
+}
+UIMessageBox::OnToggleSet Keep(ToggleHandler h) {
+    if (h.Empty()) return {};
+    return [h = std::move(h)](bool set) { h(set); };
+}
+
+constexpr const char* kTitle = UIMessageBox::kDefaultTitle;
+UIMessageBox* ShowMsg(Engine& e, std::string msg) { return UIMessageBox::Show(e, msg, kTitle, {}, {}, {}); }
+UIMessageBox* ShowTitled(Engine& e, std::string msg, std::string title) {
+    return UIMessageBox::Show(e, msg, title, {}, {}, {});
+}
+UIMessageBox* ShowSure(Engine& e, std::string msg, ClickHandler sure) {
+    return UIMessageBox::Show(e, msg, kTitle, Keep(std::move(sure)), {}, {});
+}
+UIMessageBox* ShowSureCancel(Engine& e, std::string msg, ClickHandler sure, ClickHandler cancel) {
+    return UIMessageBox::Show(e, msg, kTitle, Keep(std::move(sure)), Keep(std::move(cancel)), {});
+}
+UIMessageBox* ShowSureCancelToggle(Engine& e, std::string msg, ClickHandler sure, ClickHandler cancel,
+                                   ToggleHandler toggle) {
+    return UIMessageBox::Show(e, msg, kTitle, Keep(std::move(sure)), Keep(std::move(cancel)), Keep(std::move(toggle)));
+}
+UIMessageBox* ShowTitledSure(Engine& e, std::string msg, std::string title, ClickHandler sure) {
+    return UIMessageBox::Show(e, msg, title, Keep(std::move(sure)), {}, {});
+}
+UIMessageBox* ShowTitledSureCancel(Engine& e, std::string msg, std::string title, ClickHandler sure,
+                                   ClickHandler cancel) {
+    return UIMessageBox::Show(e, msg, title, Keep(std::move(sure)), Keep(std::move(cancel)), {});
+}
+UIMessageBox* ShowFull(Engine& e, std::string msg, std::string title, ClickHandler sure, ClickHandler cancel,
+                       ToggleHandler toggle) {
+    return UIMessageBox::Show(e, msg, title, Keep(std::move(sure)), Keep(std::move(cancel)), Keep(std::move(toggle)));
+}
+void Init(UIMessageBox& box, std::string context, std::string title, ClickHandler sure, ClickHandler cancel,
+          ToggleHandler toggle) {
+    box.Init(context, title, Keep(std::move(sure)), Keep(std::move(cancel)), Keep(std::move(toggle)));
+}
+UISimpleMsg* ShowToast(Engine& e, std::string msg) { return UISimpleMsg::Show(e, msg); }
+
+void RegisterMessageBox(lua_State* L) {
+    script::HandlerType<void()>(L, "UIMessageBox_OnBtnClick");
+    script::HandlerType<void(bool)>(L, "UIMessageBox_OnToggleSet");
+    using B = UIMessageBox;
+    // By count, then by kind: a text second argument is the title, a function or handler the sure callback.
+    Class<B>(L, "UIMessageBox")
+        .Static<&ShowMsg, &ShowTitled, &ShowSure, &ShowSureCancel, &ShowSureCancelToggle, &ShowTitledSure,
+                &ShowTitledSureCancel, &ShowFull>("Show")
+        .Method<&Init>("Init")
+        .Method<&B::OnClickSureBtn>("OnClickSureBtn")
+        .Method<&B::OnClickCancelBtn>("OnClickCancelBtn")
+        .Method<&B::OnToggleValueChange>("OnToggleValueChange")
+        .Method<&B::DestroySelf>("DestroySelf")
+        .Field<&B::SureButton>("SureButton")
+        .Field<&B::CancelButton>("CancelButton")
+        .Field<&B::Context>("Context")
+        .Field<&B::Title>("Title")
+        .Field<&B::Toggle_NotShow>("Toggle_NotShow");
+    using S = UISimpleMsg;
+    Class<S>(L, "UISimpleMsg")
+        .Static<&ShowToast>("Show")
+        .Method<&S::Init>("Init")
+        .Field<&S::TextMsgShow>("TextMsgShow")
+        .Field<&S::MainPanel>("MainPanel");
+}
+
 } // namespace
 
 void RegisterUiScriptApi(lua_State* L) {
     RegisterScreenAdaptation(L);
     RegisterUIMonoBehaviour(L);
     RegisterWindowMgr(L);
+    RegisterMessageBox(L);
 }
 
 } // namespace lumbera
