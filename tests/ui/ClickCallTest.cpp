@@ -201,4 +201,23 @@ TEST_F(ClickCalls, CachedSpritesByNameAndIndex) {
     EXPECT_EQ(window->GetCacheSpriteByIndex(-1), nullptr);
 }
 
+// The same from a real template whose field names sprites of its bundle.
+class TemplateSprites : public UiFixture {};
+
+TEST_F(TemplateSprites, CacheSpritesComeFromTheTemplatesAssetLinks) {
+    WindowBundle("UI/Sprites", R"({ "name": "Sprites", "components": [ { "type": "RectTransform" },
+        { "type": "UIMonoBehaviour", "fields": { "CacheSprites": [ { "asset": "Gold" }, null, { "asset": "Coin" } ] } } ] })",
+                 {"Gold", "Coin"});
+    Boot();
+    Lua(R"(
+        local ui = WindowMgr.Instance:CreateUIByName("Sprites", false)
+        gold = ui:GetCacheSpriteByName("Gold").name
+        coin = ui:GetCacheSpriteByIndex(2).name
+        empty = ui:GetCacheSpriteByIndex(1)
+    )");
+    EXPECT_EQ(Global("gold"), "Gold");
+    EXPECT_EQ(Global("coin"), "Coin");
+    EXPECT_EQ(Global("empty"), std::nullopt);
+}
+
 } // namespace

@@ -48,11 +48,20 @@ UiFixture::UiFixture() {
     Script("Utils/ViewUtils.lua", kViewUtils);
 }
 
-void UiFixture::WindowBundle(const std::string& uiPath, const std::string& templateJson) {
+void UiFixture::WindowBundle(const std::string& uiPath, const std::string& templateJson,
+                             const std::vector<std::string>& sprites) {
     const std::string bundle = Lower(uiPath);
     const std::string name = uiPath.substr(uiPath.rfind('/') + 1);
     BundleWriter writer(bundle);
     writer.AddFileAsset(name, AssetKind::Template, name + ".template.json", templateJson);
+    if (!sprites.empty()) {
+        const int width = 2 * int(sprites.size());
+        PixelImage image{width, 2, std::vector<uint8_t>(size_t(width) * 2 * 4, 255)};
+        ImageEncodeResult png = PngJpegImageCodec().EncodePng(image);
+        ASSERT_TRUE(png.Ok()) << png.error;
+        writer.AddFileAsset("Atlas", AssetKind::Texture, "Atlas.png", std::string(png.bytes.begin(), png.bytes.end()));
+        for (size_t i = 0; i < sprites.size(); ++i) writer.AddSprite(sprites[i], "Atlas", Rect{float(2 * i), 0, 2, 2});
+    }
     std::string error;
     ASSERT_TRUE(writer.Write(package.Path() / "StreamingAssets" / bundle, error)) << error;
     if (std::find(bundles_.begin(), bundles_.end(), bundle) == bundles_.end()) bundles_.push_back(bundle);

@@ -22,7 +22,9 @@ protected:
     UiFixture();
 
     // A window template "<name>" in the bundle of that path (e.g. "UI/LifeWin"), added to the manifest.
-    void WindowBundle(const std::string& uiPath, const std::string& templateJson);
+    // With sprites, the bundle also holds an image "Atlas" cut into 2 x 2 sprites of those names.
+    void WindowBundle(const std::string& uiPath, const std::string& templateJson,
+                      const std::vector<std::string>& sprites = {});
     // A plain window template: a root with a UI rectangle and a window component, a "Button" child with a
     // button, and a "MainPanel" child.
     static std::string WindowJson(const std::string& name, const std::string& luaName, int uiType = 1);

@@ -75,6 +75,7 @@ public:
         using U = typename R::Type;
         FieldDescriptor d;
         d.kind = FieldKind::ObjectRefList;
+        d.refType = &U::StaticType();
         d.get = [](const Component& c) {
             std::vector<ObjectRefValue> ids;
             for (const R& r : static_cast<const T&>(c).*Member) ids.push_back(ObjectRefValue{r.Id()});
