@@ -21,12 +21,43 @@ struct ObjectRefValue {
     friend bool operator==(const ObjectRefValue&, const ObjectRefValue&) = default;
 };
 
+// What a method a template may connect an event to takes: nothing, a bool, a number, or an object.
+enum class MethodArgKind { None, Bool, Float, Object };
+
+// A template's connection of a widget event to a method of a component: the target component, the method's
+// name, and optionally a fixed argument (a bool, a number or an object reference) given instead of the
+// event's own value.
+struct PersistentCall {
+    ObjectRefValue target;
+    std::string method;
+    MethodArgKind argumentKind = MethodArgKind::None; // None: the event's value, if any, is passed
+    bool boolArgument = false;
+    double floatArgument = 0;
+    ObjectRefValue objectArgument;
+    friend bool operator==(const PersistentCall&, const PersistentCall&) = default;
+};
+
 // What a field holds, so templates can check their values before setting them. Any: the field checks itself.
-enum class FieldKind { Any, Bool, Int, Double, String, Vec2, Vec3, Vec4, Quat, ObjectRef, ObjectRefList, StringList };
+enum class FieldKind {
+    Any,
+    Bool,
+    Int,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    ObjectRef,
+    ObjectRefList,
+    StringList,
+    PersistentCalls
+};
 
 // One value of a component field, as templates store it and Instantiate copies it.
-using FieldValue = std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec2, glm::vec3, glm::vec4,
-                                glm::quat, ObjectRefValue, std::vector<ObjectRefValue>, std::vector<std::string>>;
+using FieldValue =
+    std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec2, glm::vec3, glm::vec4, glm::quat,
+                 ObjectRefValue, std::vector<ObjectRefValue>, std::vector<std::string>, std::vector<PersistentCall>>;
 
 template <class V> constexpr FieldKind FieldKindOf() {
     if constexpr (std::is_same_v<V, bool>)
@@ -51,6 +82,8 @@ template <class V> constexpr FieldKind FieldKindOf() {
         return FieldKind::ObjectRefList;
     else if constexpr (std::is_same_v<V, std::vector<std::string>>)
         return FieldKind::StringList;
+    else if constexpr (std::is_same_v<V, std::vector<PersistentCall>>)
+        return FieldKind::PersistentCalls;
     else
         return FieldKind::Any;
 }

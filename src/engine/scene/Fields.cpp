@@ -30,6 +30,8 @@ const char* KindText(FieldKind kind) {
         return "not a list of object references";
     case FieldKind::StringList:
         return "not a list of texts";
+    case FieldKind::PersistentCalls:
+        return "not a list of method calls";
     case FieldKind::Any:
         break;
     }

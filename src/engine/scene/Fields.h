@@ -97,6 +97,13 @@ public:
         return *this;
     }
 
+    // A std::vector<PersistentCall> member: the template's connections of an event that passes callArg.
+    template <auto Member> Fields& Calls(std::string name, MethodArgKind callArg = MethodArgKind::None) {
+        Field<Member>(std::move(name));
+        fields_.back().callArg = callArg;
+        return *this;
+    }
+
     operator std::vector<FieldDescriptor>() const { return fields_; }
 
 private:

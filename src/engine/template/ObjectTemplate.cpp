@@ -53,6 +53,15 @@ ObjectRefValue Resolve(const TemplateRef& ref, const RefContext& ctx) {
 FieldValue Value(const TemplateField& field, const RefContext& ctx) {
     if (!field.isRef) return field.value;
     if (field.kind == FieldKind::ObjectRef) return field.refs.empty() ? ObjectRefValue{} : Resolve(field.refs[0], ctx);
+    if (field.kind == FieldKind::PersistentCalls) {
+        // refs holds each call's target, then its object argument.
+        auto calls = std::get<std::vector<PersistentCall>>(field.value);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            calls[i].target = Resolve(field.refs[2 * i], ctx);
+            calls[i].objectArgument = Resolve(field.refs[2 * i + 1], ctx);
+        }
+        return calls;
+    }
     std::vector<ObjectRefValue> list;
     for (const TemplateRef& r : field.refs) list.push_back(Resolve(r, ctx));
     return list;

@@ -20,7 +20,8 @@ class SceneObject;
 // {"ref": "Child/Button", "component": "TypeName"} (path from the template root, "" the root; no component:
 // the object itself), or for a field that takes an asset {"asset": "Icon"} (the template's own bundle) or
 // {"asset": "Icon", "bundle": "ui/icons"}, or null; ObjectRefList an array of those; StringList an array of
-// strings. Asset references are found by the template's loader (see LinkTemplateAssets); a template parsed
+// strings; PersistentCalls an array of {"target": {"ref": path, "component": "TypeName"}, "method": "Name"}
+// with an optional fixed "argument" (a bool, a number or a reference), the method one the type registered. Asset references are found by the template's loader (see LinkTemplateAssets); a template parsed
 // from text alone leaves them empty.
 class ObjectTemplate : public Asset {
     LUMBERA_TYPE(ObjectTemplate, Asset)

@@ -3,6 +3,7 @@
 #include "engine/core/JsonReader.h"
 #include "engine/scene/Asset.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/PersistentCalls.h"
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
@@ -145,6 +146,10 @@ private:
             at.ExpectArray();
             for (size_t i = 0; i < at.Size(); ++i) f.refs.push_back(ParseRef(at[i], d.refType));
             break;
+        case FieldKind::PersistentCalls:
+            f.isRef = true;
+            f.value = ParseCalls(at, d, f.refs);
+            break;
         case FieldKind::StringList: {
             at.ExpectArray();
             std::vector<std::string> list;
@@ -154,6 +159,44 @@ private:
         }
         }
         return f;
+    }
+
+    // The calls, with each one's target and object argument appended to refs (an absent one for none).
+    std::vector<PersistentCall> ParseCalls(const JsonAt& at, const FieldDescriptor& d, std::vector<TemplateRef>& refs) {
+        at.ExpectArray();
+        std::vector<PersistentCall> calls;
+        for (size_t i = 0; i < at.Size(); ++i) {
+            JsonAt item = at[i];
+            item.ExpectObject();
+            RejectUnknownKeys(item, {"target", "method", "argument"});
+            PersistentCall call;
+            TemplateRef target = ParseRef(item["target"], &Component::StaticType());
+            if (!target.present || target.component.empty())
+                item["target"].Fail("expected a reference to a component {\"ref\": \"path\", \"component\": \"Type\"}");
+            call.method = item["method"].String();
+            TemplateRef argument;
+            if (item.Has("argument")) {
+                JsonAt arg = item["argument"];
+                if (arg.Value().is_boolean()) {
+                    call.argumentKind = MethodArgKind::Bool;
+                    call.boolArgument = arg.Bool();
+                } else if (arg.Value().is_number()) {
+                    call.argumentKind = MethodArgKind::Float;
+                    call.floatArgument = arg.Number();
+                } else if (LooksLikeRef(arg.Value())) {
+                    call.argumentKind = MethodArgKind::Object;
+                    argument = ParseRef(arg, &Object::StaticType());
+                } else {
+                    arg.Fail("expected a bool, a number or a reference {\"ref\": \"path\"}");
+                }
+            }
+            std::string why = CheckPersistentCall(types_, target.component, call, d.callArg);
+            if (!why.empty()) item["method"].Fail(why);
+            refs.push_back(std::move(target));
+            refs.push_back(std::move(argument));
+            calls.push_back(std::move(call));
+        }
+        return calls;
     }
 
     // A reference to an object of the template or to an asset; refType (null: any) tells which the field takes.

@@ -16,6 +16,10 @@ public:
 
     glm::vec4 Color() const { return color_; }
     void SetColor(const glm::vec4& c) { color_ = c; }
+    // The tint a selectable's transition gives; the graphic draws in DrawColor(), so its own colour is kept.
+    glm::vec4 StateTint() const { return stateTint_; }
+    void SetStateTint(const glm::vec4& t) { stateTint_ = t; }
+    glm::vec4 DrawColor() const { return color_ * stateTint_; }
     bool RaycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
@@ -25,6 +29,7 @@ public:
 
 private:
     glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
+    glm::vec4 stateTint_{1.0f, 1.0f, 1.0f, 1.0f};
     bool raycastTarget_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEvents.h"
 
 #include <glm/vec4.hpp>
 
@@ -22,29 +23,68 @@ struct ColorBlock {
 };
 
 // Base of the widgets a player operates (button, toggle, slider): whether it takes input, and how its
-// target graphic shows the state it is in.
-class Selectable : public Component {
+// target graphic shows the state it is in. The state follows the pointer (inside: highlighted; pressed
+// inside: pressed) unless the widget, or a canvas group above it, is not interactable (disabled). A colour
+// tint transition fades the target graphic's state tint to the state's colour times the multiplier over
+// fadeDuration seconds of unscaled time (at once for 0).
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
     LUMBERA_TYPE(Selectable, Component)
 public:
     enum class Transition { None = 0, ColorTint = 1 };
+    enum class SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Disabled = 3 };
 
     using Component::Component;
 
     bool Interactable() const { return interactable_; }
-    void SetInteractable(bool on) { interactable_ = on; }
+    void SetInteractable(bool on);
+    // Interactable itself and not blocked by a canvas group above it.
+    bool IsInteractable() const;
     Transition GetTransition() const { return transition_; }
-    void SetTransition(Transition t) { transition_ = t; }
+    void SetTransition(Transition t);
     const ColorBlock& Colors() const { return colors_; }
-    void SetColors(const ColorBlock& c) { colors_ = c; }
+    void SetColors(const ColorBlock& c);
     Graphic* TargetGraphic() const { return targetGraphic_.Get(); }
-    void SetTargetGraphic(Graphic* g) { targetGraphic_ = g; }
+    void SetTargetGraphic(Graphic* g);
+    SelectionState CurrentState() const { return state_; }
+    bool IsPointerInside() const { return pointerInside_; }
+    bool IsPointerDown() const { return pointerDown_; }
+
+    void OnPointerDown(PointerEventData& event) override;
+    void OnPointerUp(PointerEventData& event) override;
+    void OnPointerEnter(PointerEventData& event) override;
+    void OnPointerExit(PointerEventData& event) override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+protected:
+    // Works the state out again and starts the transition towards it (at once when instant).
+    void RefreshState(bool instant = false);
 
 private:
-    friend void RegisterUiComponents(ComponentRegistry& registry);
+    friend void RegisterSelectableComponents(ComponentRegistry& registry);
+    glm::vec4 TintFor(SelectionState s) const;
+    int TransitionValue() const { return int(transition_); }
+    void SetTransitionValue(int t) { SetTransition(t == 0 ? Transition::None : Transition::ColorTint); }
+
     bool interactable_ = true;
     Transition transition_ = Transition::ColorTint;
     ColorBlock colors_;
     Ref<Graphic> targetGraphic_;
+
+    SelectionState state_ = SelectionState::Normal;
+    bool pointerInside_ = false;
+    bool pointerDown_ = false;
+    // The running fade of the target's tint.
+    glm::vec4 fadeFrom_{1.0f};
+    glm::vec4 fadeTo_{1.0f};
+    double fadeElapsed_ = 0;
+    bool fading_ = false;
 };
 
 } // namespace lumbera

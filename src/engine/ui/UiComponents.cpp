@@ -1,6 +1,7 @@
 #include "engine/ui/UiComponents.h"
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/Methods.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -10,8 +11,11 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 
 namespace lumbera {
 
@@ -23,8 +27,36 @@ template <class T> Fields<T> GraphicFields() {
         .template Property<&Graphic::RaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget");
 }
 
-template <class T> Fields<T> SelectableFields() {
-    return Fields<T>().template Property<&Selectable::Interactable, &Selectable::SetInteractable>("interactable");
+// One colour or number of a selectable's colour block.
+template <class M> FieldDescriptor ColorBlockField(std::string name, M ColorBlock::*member) {
+    FieldDescriptor d;
+    d.kind = std::is_same_v<M, float> ? FieldKind::Double : FieldKind::Vec4;
+    d.get = [member](const Component& c) {
+        const M& v = static_cast<const Selectable&>(c).Colors().*member;
+        if constexpr (std::is_same_v<M, float>)
+            return FieldValue(double(v));
+        else
+            return FieldValue(v);
+    };
+    d.set = [member, name](Component& c, const FieldValue& v) {
+        auto& s = static_cast<Selectable&>(c);
+        ColorBlock block = s.Colors();
+        if constexpr (std::is_same_v<M, float>) {
+            if (auto* x = std::get_if<double>(&v))
+                block.*member = float(*x);
+            else if (auto* n = std::get_if<int64_t>(&v))
+                block.*member = float(*n);
+            else
+                return RefuseFieldValue(c, s.Type().name, name, FieldKind::Double);
+        } else {
+            auto* x = std::get_if<glm::vec4>(&v);
+            if (!x) return RefuseFieldValue(c, s.Type().name, name, FieldKind::Vec4);
+            block.*member = *x;
+        }
+        s.SetColors(block);
+    };
+    d.name = std::move(name);
+    return d;
 }
 
 // Masks and the event system.
@@ -38,6 +70,59 @@ void RegisterMaskAndEventComponents(ComponentRegistry& registry) {
 }
 
 } // namespace
+
+void RegisterSelectableComponents(ComponentRegistry& registry) {
+    using S = Selectable;
+    std::vector<FieldDescriptor> selectable = Fields<S>()
+                                                  .Property<&S::Interactable, &S::SetInteractable>("interactable")
+                                                  .Property<&S::TransitionValue, &S::SetTransitionValue>("transition")
+                                                  .Reference<&S::targetGraphic_>("targetGraphic");
+    for (auto f : {ColorBlockField("normalColor", &ColorBlock::normalColor),
+                   ColorBlockField("highlightedColor", &ColorBlock::highlightedColor),
+                   ColorBlockField("pressedColor", &ColorBlock::pressedColor),
+                   ColorBlockField("selectedColor", &ColorBlock::selectedColor),
+                   ColorBlockField("disabledColor", &ColorBlock::disabledColor),
+                   ColorBlockField("colorMultiplier", &ColorBlock::colorMultiplier),
+                   ColorBlockField("fadeDuration", &ColorBlock::fadeDuration)})
+        selectable.push_back(std::move(f));
+    registry.Register<S>(std::move(selectable));
+    registry.Register<Button>(Fields<Button>().Calls<&Button::onClickCalls_>("onClick"),
+                              Methods<Button>().Method<&Button::Press>("Press"));
+    registry.Register<Toggle>(Fields<Toggle>()
+                                  .Property<&Toggle::IsOn, &Toggle::SetIsOnWithoutNotify>("isOn")
+                                  .Reference<&Toggle::group_>("group")
+                                  .Calls<&Toggle::onValueChangedCalls_>("onValueChanged", MethodArgKind::Bool),
+                              Methods<Toggle>().Method<&Toggle::SetIsOn>("SetIsOn"));
+    registry.Register<ToggleGroup>(
+        Fields<ToggleGroup>().Property<&ToggleGroup::AllowSwitchOff, &ToggleGroup::SetAllowSwitchOff>("allowSwitchOff"),
+        Methods<ToggleGroup>().Method<&ToggleGroup::SetAllTogglesOff>("SetAllTogglesOff"));
+    registry.Register<Slider>(Fields<Slider>()
+                                  .Property<&Slider::MinValue, &Slider::SetMinValue>("minValue")
+                                  .Property<&Slider::MaxValue, &Slider::SetMaxValue>("maxValue")
+                                  .Property<&Slider::WholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
+                                  .Property<&Slider::DirectionValue, &Slider::SetDirectionValue>("direction")
+                                  .Reference<&Slider::fillRect_>("fillRect")
+                                  .Reference<&Slider::handleRect_>("handleRect")
+                                  .Property<&Slider::Value, &Slider::SetValueWithoutNotify>("value")
+                                  .Calls<&Slider::onValueChangedCalls_>("onValueChanged", MethodArgKind::Float),
+                              Methods<Slider>().Method<&Slider::SetValue>("SetValue"));
+    using SR = ScrollRect;
+    registry.Register<SR>(Fields<SR>()
+                              .Reference<&SR::content_>("content")
+                              .Reference<&SR::viewport_>("viewport")
+                              .Property<&SR::Horizontal, &SR::SetHorizontal>("horizontal")
+                              .Property<&SR::Vertical, &SR::SetVertical>("vertical")
+                              .Property<&SR::MovementTypeValue, &SR::SetMovementTypeValue>("movementType")
+                              .Property<&SR::Elasticity, &SR::SetElasticity>("elasticity")
+                              .Property<&SR::Inertia, &SR::SetInertia>("inertia")
+                              .Property<&SR::DecelerationRate, &SR::SetDecelerationRate>("decelerationRate")
+                              .Property<&SR::ScrollSensitivity, &SR::SetScrollSensitivity>("scrollSensitivity")
+                              .Calls<&SR::onValueChangedCalls_>("onValueChanged"),
+                          Methods<SR>()
+                              .Method<&SR::StopMovement>("StopMovement")
+                              .Method<&SR::SetHorizontalNormalizedPosition>("SetHorizontalNormalizedPosition")
+                              .Method<&SR::SetVerticalNormalizedPosition>("SetVerticalNormalizedPosition"));
+}
 
 void RegisterUiComponents(ComponentRegistry& registry) {
     RegisterMaskAndEventComponents(registry);
@@ -79,10 +164,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
                                 .Property<&Text::VerticalOverflow, &Text::SetVerticalOverflow>("verticalOverflow")
                                 .Property<&Text::LineSpacing, &Text::SetLineSpacing>("lineSpacing")
                                 .Property<&Text::SupportRichText, &Text::SetSupportRichText>("richText"));
-    registry.Register<Button>(SelectableFields<Button>().Reference<&Selectable::targetGraphic_>("targetGraphic"));
-    registry.Register<Toggle>(SelectableFields<Toggle>()
-                                  .Reference<&Selectable::targetGraphic_>("targetGraphic")
-                                  .Property<&Toggle::IsOn, &Toggle::SetIsOnWithoutNotify>("isOn"));
+    RegisterSelectableComponents(registry);
 }
 
 } // namespace lumbera

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,12 +26,17 @@ public:
         return *this;
     }
 
-    ListenerId AddListener(Listener listener) {
-        state_->listeners.push_back({++state_->nextId, std::move(listener)});
+    // key (optional) names the listener for RemoveListenersByKey, as a script function's identity does.
+    ListenerId AddListener(Listener listener, const void* key = nullptr) {
+        state_->listeners.push_back({++state_->nextId, key, std::move(listener)});
         return state_->nextId;
     }
     void RemoveListener(ListenerId id) {
         std::erase_if(state_->listeners, [id](const Entry& e) { return e.id == id; });
+    }
+    // Removes every listener added with that key; false when there was none.
+    bool RemoveListenersByKey(const void* key) {
+        return key && std::erase_if(state_->listeners, [key](const Entry& e) { return e.key == key; }) > 0;
     }
     void RemoveAllListeners() { state_->listeners.clear(); }
     size_t ListenerCount() const { return state_->listeners.size(); }
@@ -46,15 +52,14 @@ public:
 private:
     struct Entry {
         ListenerId id;
+        const void* key;
         Listener listener;
     };
     struct State {
         std::vector<Entry> listeners;
         ListenerId nextId = 0;
         bool Contains(ListenerId id) const {
-            for (const Entry& e : listeners)
-                if (e.id == id) return true;
-            return false;
+            return std::any_of(listeners.begin(), listeners.end(), [id](const Entry& e) { return e.id == id; });
         }
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();

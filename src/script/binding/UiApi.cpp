@@ -12,10 +12,14 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "engine/ui/UiSystem.h"
 #include "script/binding/Binding.h"
+#include "script/binding/WidgetEvent.h"
 
 #include <cmath>
 #include <optional>
@@ -69,11 +73,64 @@ void RegisterGraphics(lua_State* L) {
     RegisterText(L);
 }
 
+// The event a widget's member function gives, as scripts see it.
+template <class> struct EventGetter;
+template <class W, class... A> struct EventGetter<UiEvent<A...>& (W::*)()> {
+    using Widget = W;
+    using Handle = WidgetEvent<A...>;
+};
+template <auto Get>
+typename EventGetter<decltype(Get)>::Handle EventOf(typename EventGetter<decltype(Get)>::Widget& widget) {
+    return {widget, (widget.*Get)()};
+}
+
 void RegisterSelectables(lua_State* L) {
+    RegisterWidgetEvent<>(L, "ButtonClickedEvent");
+    RegisterWidgetEvent<bool>(L, "ToggleEvent");
+    RegisterWidgetEvent<float>(L, "SliderEvent");
+    RegisterWidgetEvent<glm::vec2>(L, "ScrollRectEvent");
+
     Class<Selectable>(L, "Selectable")
-        .Property<&Selectable::Interactable, &Selectable::SetInteractable>("interactable");
-    Class<Button>(L, "Button");
-    Class<Toggle>(L, "Toggle").Property<&Toggle::IsOn, &Toggle::SetIsOn>("isOn");
+        .Property<&Selectable::Interactable, &Selectable::SetInteractable>("interactable")
+        .Property<&Selectable::TargetGraphic, &Selectable::SetTargetGraphic>("targetGraphic")
+        .Method<&Selectable::IsInteractable>("IsInteractable");
+    Class<Button>(L, "Button").Property<&EventOf<&Button::OnClick>>("onClick");
+    Class<Toggle>(L, "Toggle")
+        .Property<&Toggle::IsOn, &Toggle::SetIsOn>("isOn")
+        .Property<&Toggle::Group, &Toggle::SetGroup>("group")
+        .Property<&EventOf<&Toggle::OnValueChanged>>("onValueChanged")
+        .Method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify");
+    Class<ToggleGroup>(L, "ToggleGroup")
+        .Property<&ToggleGroup::AllowSwitchOff, &ToggleGroup::SetAllowSwitchOff>("allowSwitchOff")
+        .Method<&ToggleGroup::AnyTogglesOn>("AnyTogglesOn")
+        .Method<&ToggleGroup::SetAllTogglesOff>("SetAllTogglesOff");
+    Class<Slider>(L, "Slider")
+        .Property<&Slider::Value, &Slider::SetValue>("value")
+        .Property<&Slider::MinValue, &Slider::SetMinValue>("minValue")
+        .Property<&Slider::MaxValue, &Slider::SetMaxValue>("maxValue")
+        .Property<&Slider::WholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
+        .Property<&Slider::NormalizedValue, &Slider::SetNormalizedValue>("normalizedValue")
+        .Property<&Slider::FillRect, &Slider::SetFillRect>("fillRect")
+        .Property<&Slider::HandleRect, &Slider::SetHandleRect>("handleRect")
+        .Property<&EventOf<&Slider::OnValueChanged>>("onValueChanged")
+        .Method<&Slider::SetValueWithoutNotify>("SetValueWithoutNotify");
+    using SR = ScrollRect;
+    Class<SR>(L, "ScrollRect")
+        .Property<&SR::Content, &SR::SetContent>("content")
+        .Property<&SR::Viewport, &SR::SetViewport>("viewport")
+        .Property<&SR::Horizontal, &SR::SetHorizontal>("horizontal")
+        .Property<&SR::Vertical, &SR::SetVertical>("vertical")
+        .Property<&SR::Elasticity, &SR::SetElasticity>("elasticity")
+        .Property<&SR::Inertia, &SR::SetInertia>("inertia")
+        .Property<&SR::DecelerationRate, &SR::SetDecelerationRate>("decelerationRate")
+        .Property<&SR::ScrollSensitivity, &SR::SetScrollSensitivity>("scrollSensitivity")
+        .Property<&SR::Velocity, &SR::SetVelocity>("velocity")
+        .Property<&SR::NormalizedPosition, &SR::SetNormalizedPosition>("normalizedPosition")
+        .Property<&SR::HorizontalNormalizedPosition, &SR::SetHorizontalNormalizedPosition>(
+            "horizontalNormalizedPosition")
+        .Property<&SR::VerticalNormalizedPosition, &SR::SetVerticalNormalizedPosition>("verticalNormalizedPosition")
+        .Property<&EventOf<&SR::OnValueChanged>>("onValueChanged")
+        .Method<&SR::StopMovement>("StopMovement");
 }
 
 // Tag of the table that holds the screen's static members.
