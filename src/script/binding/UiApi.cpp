@@ -84,6 +84,8 @@ typename EventGetter<decltype(Get)>::Handle EventOf(typename EventGetter<decltyp
     return {widget, (widget.*Get)()};
 }
 
+void AllTogglesOff(ToggleGroup& group) { group.SetAllTogglesOff(); }
+
 void RegisterSelectables(lua_State* L) {
     RegisterWidgetEvent<>(L, "ButtonClickedEvent");
     RegisterWidgetEvent<bool>(L, "ToggleEvent");
@@ -103,7 +105,7 @@ void RegisterSelectables(lua_State* L) {
     Class<ToggleGroup>(L, "ToggleGroup")
         .Property<&ToggleGroup::AllowSwitchOff, &ToggleGroup::SetAllowSwitchOff>("allowSwitchOff")
         .Method<&ToggleGroup::AnyTogglesOn>("AnyTogglesOn")
-        .Method<&ToggleGroup::SetAllTogglesOff>("SetAllTogglesOff");
+        .Method<&AllTogglesOff>("SetAllTogglesOff");
     Class<Slider>(L, "Slider")
         .Property<&Slider::Value, &Slider::SetValue>("value")
         .Property<&Slider::MinValue, &Slider::SetMinValue>("minValue")
