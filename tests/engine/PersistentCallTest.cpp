@@ -112,6 +112,20 @@ TEST_F(PersistentCallTest, ACallThatDestroysItsButtonEndsTheClick) {
     EXPECT_EQ(listened, 1);
 }
 
+// Fields that pull a slider's value into its range do not report while the copy is being built.
+TEST_F(PersistentCallTest, BuildingASliderReportsNothing) {
+    std::string error;
+    ObjectTemplate* t = ObjectTemplate::Parse(engine, "S", "Template 'S'", R"({"name": "S", "components": [
+        {"type": "Prompt"}, {"type": "Slider", "fields": {"value": 2.6, "minValue": 1, "maxValue": 10,
+        "wholeNumbers": true, "onValueChanged": [{"target": {"ref": "", "component": "Prompt"}, "method": "OnValue"}]}}]})",
+                                              error);
+    ASSERT_NE(t, nullptr) << error;
+    SceneObject* s = t->Instantiate();
+    engine.Step(0.016);
+    EXPECT_FLOAT_EQ(s->GetComponent<Slider>()->Value(), 3);
+    EXPECT_TRUE(s->GetComponent<Prompt>()->calls.empty());
+}
+
 // A connection that cannot run is refused when the template is read, at its place in the file.
 TEST_F(PersistentCallTest, BadConnectionsAreRefusedWithTheirPath) {
     auto button = [](const std::string& call) {

@@ -9,23 +9,17 @@
 
 namespace lumbera {
 
-void Slider::SetMinValue(float v) {
-    minValue_ = v;
-    Set(value_, true);
+void Slider::SetRange(float min, float max, bool whole, bool notify) {
+    minValue_ = min;
+    maxValue_ = max;
+    wholeNumbers_ = whole;
+    Set(value_, notify);
     UpdateVisuals();
 }
 
-void Slider::SetMaxValue(float v) {
-    maxValue_ = v;
-    Set(value_, true);
-    UpdateVisuals();
-}
-
-void Slider::SetWholeNumbers(bool on) {
-    wholeNumbers_ = on;
-    Set(value_, true);
-    UpdateVisuals();
-}
+void Slider::SetMinValue(float v) { SetRange(v, maxValue_, wholeNumbers_, true); }
+void Slider::SetMaxValue(float v) { SetRange(minValue_, v, wholeNumbers_, true); }
+void Slider::SetWholeNumbers(bool on) { SetRange(minValue_, maxValue_, on, true); }
 
 void Slider::SetDirection(Direction d) {
     direction_ = d;

@@ -57,6 +57,11 @@ private:
     // The rectangle the pointer moves along: the handle's parent, else the fill's.
     RectTransform* TrackRect() const;
     void UpdateDrag(const glm::vec2& screen);
+    // Template fields: a range that pulls the value in says nothing while the slider is being built.
+    void SetRange(float min, float max, bool whole, bool notify);
+    void SetMinField(float v) { SetRange(v, maxValue_, wholeNumbers_, false); }
+    void SetMaxField(float v) { SetRange(minValue_, v, wholeNumbers_, false); }
+    void SetWholeField(bool on) { SetRange(minValue_, maxValue_, on, false); }
     int DirectionValue() const { return int(direction_); }
     void SetDirectionValue(int d) { SetDirection(d >= 0 && d <= 3 ? Direction(d) : Direction::LeftToRight); }
 

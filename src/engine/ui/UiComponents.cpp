@@ -97,9 +97,9 @@ void RegisterSelectableComponents(ComponentRegistry& registry) {
         Fields<ToggleGroup>().Property<&ToggleGroup::AllowSwitchOff, &ToggleGroup::SetAllowSwitchOff>("allowSwitchOff"),
         Methods<ToggleGroup>().Method<&ToggleGroup::SetAllTogglesOff>("SetAllTogglesOff"));
     registry.Register<Slider>(Fields<Slider>()
-                                  .Property<&Slider::MinValue, &Slider::SetMinValue>("minValue")
-                                  .Property<&Slider::MaxValue, &Slider::SetMaxValue>("maxValue")
-                                  .Property<&Slider::WholeNumbers, &Slider::SetWholeNumbers>("wholeNumbers")
+                                  .Property<&Slider::MinValue, &Slider::SetMinField>("minValue")
+                                  .Property<&Slider::MaxValue, &Slider::SetMaxField>("maxValue")
+                                  .Property<&Slider::WholeNumbers, &Slider::SetWholeField>("wholeNumbers")
                                   .Property<&Slider::DirectionValue, &Slider::SetDirectionValue>("direction")
                                   .Reference<&Slider::fillRect_>("fillRect")
                                   .Reference<&Slider::handleRect_>("handleRect")
