@@ -106,6 +106,8 @@ TEST_F(WidgetApiTest, ToggleGroupSliderAndScrollViewMembers) {
         slider.onValueChanged:AddListener(function(v) note("slider " .. v) end)
         slider.maxValue = 10
         slider.wholeNumbers = true
+        slider.direction = 2
+        assert(slider.direction == 2)
         slider.value = 20
         slider.value = 3.4
         assert(math.abs(slider.normalizedValue - 0.3) < 1e-6 and slider.minValue == 0 and slider.maxValue == 10)
@@ -130,6 +132,8 @@ TEST_F(WidgetApiTest, ToggleGroupSliderAndScrollViewMembers) {
         assert(scroll.content == content and scroll.viewport == scroll.transform)
         assert(scroll.vertical and scroll.inertia)
         scroll.horizontal = false
+        assert(scroll.movementType == 1)
+        scroll.movementType = 2
         scroll.onValueChanged:AddListener(function(p) note(p.y) end)
         assert(scroll.verticalNormalizedPosition == 1)
         scroll.verticalNormalizedPosition = 0
@@ -140,6 +144,8 @@ TEST_F(WidgetApiTest, ToggleGroupSliderAndScrollViewMembers) {
     )lua");
     engine.Step(0.016);
     EXPECT_EQ(Trace(), "0");
+    EXPECT_EQ(scroll->GetMovementType(), ScrollRect::MovementType::Clamped);
+    EXPECT_EQ(slider->GetDirection(), Slider::Direction::BottomToTop);
 }
 
 } // namespace

@@ -295,8 +295,12 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
             if (auto* r = std::get_if<ObjectRefValue>(&v)) *r = mapRef(*r);
             if (auto* list = std::get_if<std::vector<ObjectRefValue>>(&v))
                 for (auto& r : *list) r = mapRef(r);
-            if (auto* calls = std::get_if<std::vector<PersistentCall>>(&v))
-                for (auto& c : *calls) c.target = mapRef(c.target), c.objectArgument = mapRef(c.objectArgument);
+            if (auto* calls = std::get_if<std::vector<PersistentCall>>(&v)) {
+                for (auto& c : *calls) {
+                    c.target = mapRef(c.target);
+                    c.objectArgument = mapRef(c.objectArgument);
+                }
+            }
             f.set(*dst, v);
         }
     }
