@@ -69,7 +69,7 @@ TEST_F(SelectableTest, PointerAndInteractableDriveTheStateAndItsTint) {
 }
 
 TEST_F(SelectableTest, AGroupAboveThatIsNotInteractableDisablesAndBlocksClicks) {
-    auto* group = canvas->AddComponent<CanvasGroup>();
+    auto* group = canvasObject->AddComponent<CanvasGroup>();
     group->SetInteractable(false);
     engine.Step(0.016);
     EXPECT_FALSE(button->IsInteractable());

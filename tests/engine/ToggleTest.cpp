@@ -37,7 +37,7 @@ TEST_F(ToggleTest, AClickFlipsItAndEveryChangeIsReported) {
 }
 
 TEST_F(ToggleTest, AGroupKeepsOneOnAndReportsEachChange) {
-    auto* group = canvas->AddComponent<ToggleGroup>();
+    auto* group = canvasObject->AddComponent<ToggleGroup>();
     Toggle* a = MakeToggle("A", true);
     Toggle* b = MakeToggle("B", false);
     Toggle* c = MakeToggle("C", false);
@@ -76,7 +76,7 @@ TEST_F(ToggleTest, AGroupKeepsOneOnAndReportsEachChange) {
 
 // A listener may destroy other toggles of its group while the group turns them off.
 TEST_F(ToggleTest, AListenerDestroyingToggleOfTheGroupIsSafe) {
-    auto* group = canvas->AddComponent<ToggleGroup>();
+    auto* group = canvasObject->AddComponent<ToggleGroup>();
     Toggle* a = MakeToggle("A", true);
     Toggle* b = MakeToggle("B", false);
     Toggle* c = MakeToggle("C", false);

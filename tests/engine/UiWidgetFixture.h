@@ -1,10 +1,8 @@
 #pragma once
 
+#include "UiFixture.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Engine.h"
-#include "engine/scene/RectTransform.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UiComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +10,14 @@
 
 namespace lumbera::test {
 
-// A 720 x 1280 canvas root whose lower-left corner is at the origin, so world units are screen pixels, as
-// overlay canvases are placed.
-class UiWidgetFixture : public ::testing::Test {
+// The UI scene of UiFixture (canvas units are screen pixels) with widget helpers that place rectangles by their
+// centre, and pointer event data for calling handlers directly.
+class UiWidgetFixture : public ::testing::Test, public UiScene {
 protected:
-    UiWidgetFixture() {
-        RegisterUiComponents(engine.ComponentTypes());
-        canvas = engine.CreateObject("Canvas");
-        auto* rect = canvas->AddComponent<RectTransform>();
-        rect->SetPivot({0, 0});
-        rect->SetSizeDelta({720, 1280});
-    }
-
     // A rectangle under parent (the canvas when null) of that size, its centre at centre (from the parent's
     // lower-left corner).
     RectTransform* MakeRect(const std::string& name, glm::vec2 size, glm::vec2 centre, SceneObject* parent = nullptr) {
-        SceneObject* o = engine.CreateObject(name, parent ? parent : canvas);
+        SceneObject* o = engine.CreateObject(name, parent ? parent : canvasObject);
         auto* r = o->AddComponent<RectTransform>();
         r->SetAnchorMin({0, 0});
         r->SetAnchorMax({0, 0});
@@ -43,9 +33,7 @@ protected:
         return e;
     }
 
-    Engine engine;
     LogCapture log{engine.GetLog()};
-    SceneObject* canvas = nullptr;
 };
 
 } // namespace lumbera::test

@@ -109,7 +109,7 @@ void DrawList::Emit(Graphic& graphic, const RectTransform& rect, const State& st
     }
     item.corners = ScreenCorners(rect.WorldMatrix(), local);
     item.screenRect = ScreenBounds(item.corners);
-    item.color = graphic.Color();
+    item.color = graphic.DrawColor();
     item.color.a *= state.alpha;
     item.clip = state.clip;
     item.visible = visible;

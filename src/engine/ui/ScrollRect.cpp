@@ -2,7 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/PersistentCalls.h"
-#include "engine/ui/ScreenToLocal.h"
+#include "engine/ui/UiGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +150,9 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity_ = glm:
 void ScrollRect::OnBeginDrag(PointerEventData& event) {
     RectTransform* view = Viewport();
     if (!IsActiveAndEnabled() || !Content() || !view) return;
-    pointerStartLocal_ = ScreenToLocal(*view, event.position);
+    const auto local = LocalPoint(view->WorldMatrix(), event.position);
+    if (!local) return; // a view flattened to a line cannot be dragged
+    pointerStartLocal_ = *local;
     contentStartPosition_ = Content()->AnchoredPosition();
     dragging_ = true;
 }
@@ -159,7 +161,9 @@ void ScrollRect::OnDrag(PointerEventData& event) {
     RectTransform* view = Viewport();
     RectTransform* content = Content();
     if (!dragging_ || !IsActiveAndEnabled() || !content || !view) return;
-    const glm::vec2 pointerDelta = ScreenToLocal(*view, event.position) - pointerStartLocal_;
+    const auto local = LocalPoint(view->WorldMatrix(), event.position);
+    if (!local) return;
+    const glm::vec2 pointerDelta = *local - pointerStartLocal_;
     glm::vec2 position = contentStartPosition_ + pointerDelta;
     // Past an edge, the content follows the pointer less and less (elastic) or not at all (clamped).
     const glm::vec2 offset = CalculateOffset(position - content->AnchoredPosition());

@@ -14,16 +14,7 @@ void Selectable::SetInteractable(bool on) {
     RefreshState();
 }
 
-bool Selectable::IsInteractable() const {
-    if (!interactable_) return false;
-    for (const SceneObject* o = &GetSceneObject(); o; o = o->Parent()) {
-        auto* group = o->GetComponent<CanvasGroup>();
-        if (!group || !group->Enabled()) continue;
-        if (!group->Interactable()) return false;
-        if (group->IgnoreParentGroups()) break;
-    }
-    return true;
-}
+bool Selectable::IsInteractable() const { return interactable_ && CanvasGroup::AllowsInteraction(GetSceneObject()); }
 
 void Selectable::SetTransition(Transition t) {
     if (t == transition_) return;

@@ -2,7 +2,7 @@
 
 #include "engine/scene/PersistentCalls.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/ScreenToLocal.h"
+#include "engine/ui/UiGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,10 +103,9 @@ void Slider::OnPointerDown(PointerEventData& event) {
     grabOffset_ = glm::vec2(0.0f);
     // A press on the handle keeps its point under the pointer; elsewhere the value jumps to the pointer.
     if (RectTransform* handle = HandleRect()) {
-        const glm::vec2 local = ScreenToLocal(*handle, event.position);
-        const Rect r = handle->GetRect();
-        if (local.x >= r.x && local.y >= r.y && local.x <= r.x + r.width && local.y <= r.y + r.height) {
-            grabOffset_ = local;
+        const auto local = LocalPoint(handle->WorldMatrix(), event.position);
+        if (local && Contains(handle->GetRect(), *local)) {
+            grabOffset_ = *local;
             return;
         }
     }
@@ -127,8 +126,9 @@ void Slider::UpdateDrag(const glm::vec2& screen) {
     const Rect r = track->GetRect();
     const float size = r.Size()[axis];
     if (size <= 0) return;
-    const glm::vec2 local = ScreenToLocal(*track, screen) - r.Min() - grabOffset_;
-    const float t = std::clamp(local[axis] / size, 0.0f, 1.0f);
+    const auto local = LocalPoint(track->WorldMatrix(), screen);
+    if (!local) return;
+    const float t = std::clamp((*local - r.Min() - grabOffset_)[axis] / size, 0.0f, 1.0f);
     SetNormalizedValue(Reversed() ? 1.0f - t : t);
 }
 
