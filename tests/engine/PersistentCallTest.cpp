@@ -153,6 +153,9 @@ TEST_F(PersistentCallTest, BadConnectionsAreRefusedWithTheirPath) {
          at + "/target: no object 'Nowhere' in the template"},
         {R"({"target": {"ref": "Sure", "component": "Prompt"}, "method": "OnSure"})",
          at + "/target: the object 'Sure' has no Prompt"},
+        {R"({"target": {"asset": "Icon"}, "method": "OnSure"})",
+         at +
+             "/target: expected a reference {\"ref\": \"path\"} to an object of the template: a Component is no asset"},
         {R"({"target": {"ref": "", "component": "Prompt"}, "method": "OnSure", "extra": 1})",
          at + "/extra: unknown key 'extra'"},
     };
