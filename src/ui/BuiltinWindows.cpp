@@ -49,14 +49,19 @@ constexpr std::string_view kMessageBox = R"({
               "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [240, 40],
                           "anchoredPosition3D": [150, 120, 0] } },
             { "type": "Image", "fields": { "color": [1, 1, 1, 1] } },
-            { "type": "Toggle", "fields": { "isOn": false } } ] },
+            { "type": "Toggle",
+              "fields": { "isOn": false,
+                          "onValueChanged": [{ "target": { "ref": "", "component": "UIMessageBox" },
+                                               "method": "OnToggleValueChange" }] } } ] },
         { "name": "SureButton", "layer": 5,
           "components": [
             { "type": "RectTransform",
               "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [200, 70],
                           "anchoredPosition3D": [130, 60, 0] } },
             { "type": "Image", "fields": { "color": [0.2, 0.6, 0.3, 1] } },
-            { "type": "Button" } ],
+            { "type": "Button",
+              "fields": { "onClick": [{ "target": { "ref": "", "component": "UIMessageBox" },
+                                        "method": "OnClickSureBtn" }] } } ],
           "children": [
             { "name": "Text", "layer": 5,
               "components": [
@@ -68,7 +73,9 @@ constexpr std::string_view kMessageBox = R"({
               "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [200, 70],
                           "anchoredPosition3D": [-130, 60, 0] } },
             { "type": "Image", "fields": { "color": [0.6, 0.25, 0.2, 1] } },
-            { "type": "Button" } ],
+            { "type": "Button",
+              "fields": { "onClick": [{ "target": { "ref": "", "component": "UIMessageBox" },
+                                        "method": "OnClickCancelBtn" }] } } ],
           "children": [
             { "name": "Text", "layer": 5,
               "components": [

@@ -3,6 +3,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Methods.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -36,7 +37,12 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
                              .Reference<&B::CancelButton>("CancelButton")
                              .Reference<&B::Context>("Context")
                              .Reference<&B::Title>("Title")
-                             .Reference<&B::Toggle_NotShow>("Toggle_NotShow"));
+                             .Reference<&B::Toggle_NotShow>("Toggle_NotShow"),
+                         Methods<B>()
+                             .Method<&B::OnClickSureBtn>("OnClickSureBtn")
+                             .Method<&B::OnClickCancelBtn>("OnClickCancelBtn")
+                             .Method<&B::OnToggleValueChange>("OnToggleValueChange")
+                             .Method<&B::DestroySelf>("DestroySelf"));
     using S = UISimpleMsg;
     registry.Register<S>(Fields<S>().Reference<&S::TextMsgShow>("TextMsgShow").Reference<&S::MainPanel>("MainPanel"));
 }

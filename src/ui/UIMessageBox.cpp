@@ -79,25 +79,4 @@ void UIMessageBox::DestroySelf() {
     });
 }
 
-void UIMessageBox::Awake() {
-    CreateWindow();
-    Connect();
-}
-
-void UIMessageBox::Connect() {
-    Ref<UIMessageBox> me(this);
-    if (Button* sure = SureButton.Get())
-        sure->OnClick().AddListener([me] {
-            if (UIMessageBox* box = me.Get()) box->OnClickSureBtn();
-        });
-    if (Button* cancel = CancelButton.Get())
-        cancel->OnClick().AddListener([me] {
-            if (UIMessageBox* box = me.Get()) box->OnClickCancelBtn();
-        });
-    if (Toggle* toggle = Toggle_NotShow.Get())
-        toggle->OnValueChanged().AddListener([me](bool) {
-            if (UIMessageBox* box = me.Get()) box->OnToggleValueChange();
-        });
-}
-
 } // namespace lumbera

@@ -53,14 +53,10 @@ public:
     void OnToggleValueChange();
     void DestroySelf();
 
-    // Creation as every window, then the buttons and the toggle are connected to the handlers above.
-    void Awake() override;
     // The box's start does nothing: its script table's "Start" is not called.
     void Start() override {}
 
 private:
-    void Connect();
-
     TweenId openTween_; // the scale-in, killed when the box starts closing
 };
 

@@ -193,9 +193,13 @@ TEST_F(RunCommand, ExampleShowsTheBootContract) {
     ASSERT_EQ(packed.status, 0) << packed.err;
     auto r = Run({"--fixed-dt", "0.1", "--frames", "200"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: window 'HelloWindow'",
-                             "hello: texture HelloIcon is 32 x 32", "hello: async load gave ButtonUp",
-                             "hello: timer tick 3", "hello: done"})
+    for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: texture HelloIcon is 32 x 32",
+                             "hello: async load gave ButtonUp", "hello: window UI/HelloWindow opened with GUID 1",
+                             "hello: window 'HelloWindow' with 2 children on layer WindowUI",
+                             "hello: window Start (GUID 1, path UI/HelloWindow)", "hello: clicked Button of window 1",
+                             "hello: window UI/UIMessageBox opened with GUID 2", "hello: message box: sure",
+                             "hello: window UI/UISimpleMsg opened with GUID 3", "hello: window UI/UISimpleMsg closes",
+                             "hello: window OnDestroy", "hello: timer tick 4", "hello: done"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
 }
 

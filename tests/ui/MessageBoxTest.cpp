@@ -112,6 +112,22 @@ TEST_F(MessageBox, HandlersCombineAndTheToggleReportsEachChangeWithoutClosing) {
     EXPECT_EQ(Events(), "open:1,toggle:true,toggle:false,a,b");
 }
 
+// A player's taps through the pointer path reach the shell template's buttons through their template
+// connections; a tap on the backdrop beside the panel does nothing, and the cancel button answers only when
+// the box shows it.
+TEST_F(MessageBox, TapsOnTheShellTemplatesButtonsGoThroughTheirConnections) {
+    Lua("box = UIMessageBox.Show('tap', function() rec('sure') end, function() rec('cancel') end)");
+    Run(0.1, 4);
+    Lua("EventSystem.PointerDown(20, 20) EventSystem.PointerUp(20, 20)");
+    Run(0.02);
+    EXPECT_EQ(Events(), "open:1");
+    Lua("EventSystem.Click(box.CancelButton)");
+    Run(0.02);
+    Lua("EventSystem.Click(box.SureButton)"); // closing by now: ignored
+    Run(0.02);
+    EXPECT_EQ(Events(), "open:1,cancel");
+}
+
 TEST_F(MessageBox, EveryShowFormFillsTheBox) {
     struct Case {
         const char* call;
@@ -178,7 +194,9 @@ return M
                 "SureButton": { "ref": "MainPanel/Sure", "component": "Button" },
                 "Context": { "ref": "MainPanel/Text", "component": "Text" } } } ],
           "children": [ { "name": "MainPanel", "components": [ { "type": "RectTransform" } ], "children": [
-              { "name": "Sure", "components": [ { "type": "RectTransform" }, { "type": "Button" } ] },
+              { "name": "Sure", "components": [ { "type": "RectTransform" }, { "type": "Button", "fields": {
+                  "onClick": [ { "target": { "ref": "", "component": "UIMessageBox" },
+                                 "method": "OnClickSureBtn" } ] } } ] },
               { "name": "Text", "components": [ { "type": "RectTransform" },
                   { "type": "Text", "fields": { "text": "from the package" } } ] } ] } ] })");
         Boot();

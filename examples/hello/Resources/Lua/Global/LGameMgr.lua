@@ -3,6 +3,49 @@ local LGameMgr = {}
 
 local elapsed, ticks = 0, 0
 
+-- Things to do after some game time, run from Update.
+local pending, clock = {}, 0
+local function After(seconds, fn) pending[#pending + 1] = { at = clock + seconds, fn = fn } end
+local function RunPending()
+    local due = {}
+    for i = #pending, 1, -1 do
+        if pending[i].at <= clock then
+            table.insert(due, 1, pending[i].fn)
+            table.remove(pending, i)
+        end
+    end
+    for _, fn in ipairs(due) do fn() end
+end
+
+-- Opens the hello window, clicks its button through the event system (a real press and release at the
+-- button's centre, hit-tested like a finger), asks through a message box and shows a toast.
+local function ShowWindows()
+    local windows = WindowMgr.Instance
+    windows:SetScreenRatio(false)
+    local ui = windows:CreateUIByName("HelloWindow", true)
+    if ui == nil then
+        print("hello: no window; pack the example content first")
+        return
+    end
+    local window = ui.UITable
+    print(string.format("hello: window '%s' with %d children on layer %s", ui.name, ui.transform.childCount,
+        ui.transform.parent.name))
+    window.onClick = function()
+        local box = UIMessageBox.Show("要开始游戏吗?", "Lumbera",
+            UIMessageBox_OnBtnClick(function()
+                print("hello: message box: sure")
+                UISimpleMsg.Show("欢迎来到 Lumbera!")
+            end),
+            UIMessageBox_OnBtnClick(function() print("hello: message box: cancel") end))
+        print(string.format("hello: message box '%s' asks '%s'", box.Title.text, box.Context.text))
+        -- Once it has popped open, press its sure button like a player would.
+        After(0.5, function() EventSystem.Click(box.SureButton) end)
+    end
+    After(0.5, function() EventSystem.Click(window.button) end)
+    -- The toast closes itself two seconds after it starts; then the hello window is closed by its GUID.
+    After(3.5, function() windows:Close(ui.GUID) end)
+end
+
 -- Loads the example content (made by `lumbera pack examples/hello/content examples/hello/StreamingAssets`)
 -- through the resource manager and prints what came back.
 local function LoadContent()
@@ -10,14 +53,7 @@ local function LoadContent()
     print("hello: bundles are read from " .. ResourceMgr.DataPath .. " first, then from the package")
 
     -- Mixed-case bundle names are folded for asset loads: "UI/HelloWindow" is the bundle ui/hellowindow,
-    -- opened after its dependency "common".
-    local window = mgr:LoadGameObject("UI/HelloWindow", "HelloWindow")
-    if window == nil then
-        print("hello: no window template; pack the example content first")
-        return
-    end
-    print(string.format("hello: window '%s' with %d children", window.name, window.transform.childCount))
-
+    -- opened after its dependency "common". (Its window template is opened by the window manager below.)
     local text = mgr:LoadUObject("UI/HelloWindow", "HelloText")
     print("hello: text says: " .. (text and text.text:gsub("%s+$", "") or "(none)"))
 
@@ -49,6 +85,15 @@ function LGameMgr.Start()
     local p = child.transform.localPosition
     print(string.format("hello: made %s/%s at (%g, %g, %g)", root.name, child.name, p.x, p.y, p.z))
     LoadContent()
+    ShowWindows()
+end
+
+function LGameMgr.OnUIOpen(ui)
+    print(string.format("hello: window %s opened with GUID %d", ui.UIPath, ui.GUID))
+end
+
+function LGameMgr.OnUIClose(ui)
+    print(string.format("hello: window %s closes", ui.UIPath))
 end
 
 function LGameMgr.OnApplicationFocus(focus)
@@ -57,12 +102,14 @@ end
 
 -- The frame driver calls these globals every frame.
 function Update(deltaTime, unscaledDeltaTime)
+    clock = clock + deltaTime
+    RunPending()
     elapsed = elapsed + deltaTime
     if elapsed >= 1 then
         elapsed = elapsed - 1
         ticks = ticks + 1
         print(string.format("hello: timer tick %d at frame %d (game time %.2f s)", ticks, Time.frameCount, Time.time))
-        if ticks == 3 then
+        if ticks == 4 then
             print("hello: done")
             os.exit(0)
         end
