@@ -1,6 +1,7 @@
 // The cost of the binding layer against hand-written Lua C API code doing the same work, with the JIT on.
 // The hand-written side uses the same userdata (an ObjectHandle resolved in the registry on every call);
 // only the dispatch and the conversions are hand-made. A summary at the end prints the ratios.
+#include "BestTimeReporter.h"
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
 
@@ -188,20 +189,9 @@ BENCHMARK(BM_PropertyWriteHand);
 BENCHMARK(BM_GetterReturningObject);
 BENCHMARK(BM_PushSameObject);
 
-// Keeps the fastest time of every benchmark (robust against noise under repetitions) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The summary of ratios printed after the runs.
+class SummaryReporter : public BestTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.GetAdjustedRealTime();
-            auto it = best_.find(name);
-            if (it == best_.end() || t < it->second) best_[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         std::printf("\nbinding cost against hand-written C API code (JIT on):\n");
         Ratio("method call", "BM_MethodBound", "BM_MethodHand", 1.2);
@@ -221,8 +211,6 @@ private:
         std::printf("  %-15s bound %6.2f ns, hand-written %6.2f ns, ratio %.2f (limit %.1f) %s\n", what,
                     b->second / kCallsPerRun, h->second / kCallsPerRun, ratio, limit, ratio <= limit ? "ok" : "OVER");
     }
-
-    std::map<std::string, double> best_;
 };
 
 } // namespace

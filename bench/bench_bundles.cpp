@@ -2,6 +2,7 @@
 // folder. The bundle is made with BundleWriter in a temporary folder at start and both sides are read once
 // before timing, so both read from a warm file cache; each side ends with all 1,000 assets' bytes in memory.
 // A summary at the end prints the ratios.
+#include "BestTimeReporter.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/BundleFile.h"
 #include "engine/bundle/ResourceBundle.h"
@@ -146,19 +147,9 @@ void FolderReadAll(benchmark::State& state, const Fixture& fixture) {
     state.SetBytesProcessed(int64_t(state.iterations() * fixture.Bytes()));
 }
 
-// Console output as usual, plus the best time of each benchmark for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The summary of ratios printed after the runs.
+class SummaryReporter : public BestTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double t = run.GetAdjustedRealTime();
-            auto it = best_.find(run.run_name.function_name);
-            if (it == best_.end() || t < it->second) best_[run.run_name.function_name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         auto folder = best_.find("BM_FolderReadAll");
         if (folder == best_.end()) return;
@@ -167,9 +158,6 @@ public:
             if (auto it = best_.find(name); it != best_.end())
                 std::printf("  %-24s %6.0f us  ratio %.2f\n", name + 3, it->second, it->second / folder->second);
     }
-
-private:
-    std::map<std::string, double> best_;
 };
 
 } // namespace

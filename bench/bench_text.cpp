@@ -3,13 +3,16 @@
 // (the text changed before every read), against the bare SDL_ttf call that measures the same text with one
 // font. The label measures with the client's default font: a Latin face chained before the CJK one, so a
 // mixed text takes one SDL_ttf call per run of either script. A summary at the end prints the ratios.
+#include "BestTimeReporter.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "base/FileRead.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include "BestTimeReporter.h"
 #include <SDL_ttf.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,20 +89,9 @@ BENCHMARK(BM_PreferredWidthCached);
 BENCHMARK(BM_PreferredWidthUncached);
 BENCHMARK(BM_BareTtfSizeUtf8);
 
-// Keeps the fastest time of every benchmark (robust against noise under repetitions) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The summary of ratios printed after the runs.
+class SummaryReporter : public BestTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.GetAdjustedRealTime();
-            auto it = best_.find(name);
-            if (it == best_.end() || t < it->second) best_[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         auto bare = best_.find("BM_BareTtfSizeUtf8");
         if (bare == best_.end()) return;
@@ -112,9 +104,6 @@ public:
             std::printf("  %s %9.1f ns, ratio %.3f\n", what, it->second, it->second / bare->second);
         }
     }
-
-private:
-    std::map<std::string, double> best_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // allocations of each step (expected: none) and of making and ending one tween. A summary at the end prints
 // the ratios against the plain loop.
 #include "AllocationCount.h"
+#include "BestTimeReporter.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenService.h"
@@ -109,19 +110,9 @@ void BM_MakeAndKill(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeAndKill);
 
-// Console output as usual, plus the best time of each benchmark for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The summary of ratios printed after the runs.
+class SummaryReporter : public BestTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double t = run.GetAdjustedRealTime();
-            auto it = best_.find(run.run_name.function_name);
-            if (it == best_.end() || t < it->second) best_[run.run_name.function_name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         auto plain = best_.find("BM_PlainEaseLoop");
         if (plain == best_.end()) return;
@@ -130,9 +121,6 @@ public:
             if (auto it = best_.find(name); it != best_.end())
                 std::printf("  %-22s %8.2f us  ratio %.2f\n", name + 3, it->second / 1e3, it->second / plain->second);
     }
-
-private:
-    std::map<std::string, double> best_;
 };
 
 } // namespace
