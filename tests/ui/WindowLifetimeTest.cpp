@@ -136,13 +136,13 @@ TEST_F(WindowLifetime, ClosingAnUnknownGuidDoesNothing) {
 }
 
 TEST_F(WindowLifetime, DoCloseFromTheScriptClosesTheWindow) {
-    UIMonoBehaviour* ui = Windows().CreateUIByName("LifeWin", false);
+    const int64_t guid = Windows().CreateUIByName("LifeWin", false)->GUID;
     engine.Step(0.02);
     ClearEvents();
     Lua("WindowMgr.Instance:GetUIByGUID(1):DoClose()");
     engine.Step(0.02);
     EXPECT_EQ(Events(), "close:1,disable,destroy");
-    EXPECT_EQ(Windows().GetUIByGUID(ui->GUID), nullptr);
+    EXPECT_EQ(Windows().GetUIByGUID(guid), nullptr);
 }
 
 // Modules and names.
