@@ -14,7 +14,7 @@
 #include "engine/assets/Font.h"
 #include "engine/core/ThreadPoolWorkers.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 #include "script/state/ScriptApiRegistry.h"
 #include "ui/UiRoot.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/NumberText.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 
 namespace lumbera {
 

@@ -3,7 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Fields.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 
 #include <glm/common.hpp>
 

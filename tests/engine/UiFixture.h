@@ -6,7 +6,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 

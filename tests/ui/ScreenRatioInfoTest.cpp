@@ -8,7 +8,7 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/UiComponents.h"
 #include "support/CoreFixture.h"
 #include "ui/ShellUiComponents.h"

@@ -4,7 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/UIMonoBehaviour.h"
 #include "ui/UiRoot.h"

@@ -5,7 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/ui/Screen.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/UiGeometry.h"
 
 #include <algorithm>
