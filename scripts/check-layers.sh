@@ -12,6 +12,7 @@ allowed=(
   "engine/template:base engine/core engine/tasks engine/scene"
   "engine/assets:base engine/core engine/tasks engine/scene platform_if"
   "engine/bundle:base engine/core engine/tasks engine/scene engine/template engine/assets platform_if"
+  "engine/render:base engine/core engine/tasks engine/scene engine/assets"
   "engine/ui:base engine/core engine/tasks engine/scene engine/assets platform_if"
   "engine/tween:base engine/core engine/tasks engine/scene engine/ui"
   "script/pb:base"

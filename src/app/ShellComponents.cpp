@@ -1,12 +1,14 @@
 #include "app/ShellComponents.h"
 
 #include "core/CoreComponents.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "ui/ShellUiComponents.h"
 
 namespace lumbera {
 
 void RegisterShellComponents(ComponentRegistry& registry) {
+    RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
     RegisterCoreComponents(registry);
     RegisterShellUiComponents(registry);
