@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
 #include "script/binding/EngineApi.h"
+#include "script/binding/RenderApi.h"
 #include "script/binding/TweenApi.h"
 #include "script/binding/UiApi.h"
 #include "script/state/ScriptApiRegistry.h"
@@ -20,6 +21,7 @@ void RegisterScriptApis(Engine& engine) {
     const LuaConst& luaConst = engine.Singleton<LuaConst>();
     registry.SetBasePaths(luaConst.luaResDir, paths.BuiltinResourcesDir());
     registry.Add("engine", script::RegisterEngineApi);
+    registry.Add("engine-render", script::RegisterRenderApi);
     registry.Add("engine-ui", script::RegisterUiApi);
     registry.Add("engine-tween", script::RegisterTweenApi);
     registry.Add("core", RegisterCoreScriptApi);

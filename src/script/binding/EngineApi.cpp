@@ -6,6 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "script/binding/Binding.h"
+#include "script/binding/StackRect.h"
 
 #include <optional>
 #include <stdexcept>
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace lumbera::script {
-
-// A UI rectangle reads as a plain table {x, y, width, height}.
-template <> struct Stack<Rect> {
-    static void Push(lua_State* L, const Rect& r) {
-        lua_createtable(L, 0, 4);
-        const std::pair<const char*, float> fields[] = {
-            {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
-        for (const auto& [name, value] : fields) {
-            lua_pushnumber(L, value);
-            lua_setfield(L, -2, name);
-        }
-    }
-};
 
 namespace {
 
