@@ -2,11 +2,11 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/scene/Screen.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 

@@ -4,11 +4,11 @@
 
 #include "BindingTestFixture.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/scene/Screen.h"
 #include "engine/ui/UiComponents.h"
 #include "script/binding/EngineApi.h"
 

@@ -1,10 +1,10 @@
 #include "UiFixture.h"
 
 #include "engine/scene/RectTransform.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/scene/Screen.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/UIMonoBehaviour.h"
 #include "ui/UiRoot.h"

@@ -2,10 +2,10 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/scene/Screen.h"
 #include "engine/ui/UiGeometry.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "script/binding/UiApi.h"
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
-#include "engine/scene/Screen.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
