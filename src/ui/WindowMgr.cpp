@@ -24,6 +24,7 @@ WindowMgr::WindowMgr(Engine& engine) : engine_(&engine) {
     }
     CanvasTrans = Cast<RectTransform>(&canvas->GetTransform());
     Canvas = canvas->GetComponent<lumbera::Canvas>();
+    UICamera = Camera::Main(engine);
     Transform* main = canvas->GetTransform().Find("Main");
     UIMain = Cast<RectTransform>(main);
     for (int i = 0; i < kUITypeCount; ++i) {

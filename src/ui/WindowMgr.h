@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Singletion.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Canvas.h"
@@ -33,7 +34,7 @@ public:
     using Singletion<WindowMgr>::Instance;
 
     // Fields.
-    Ref<Component> UICamera; // the scene's main camera; the engine has no camera kind yet, so none is found
+    Ref<Camera> UICamera; // the scene's main camera when the manager is made
     Ref<RectTransform> CanvasTrans;
     Ref<lumbera::Canvas> Canvas;
     Ref<RectTransform> UIMain;

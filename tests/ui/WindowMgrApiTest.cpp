@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/render/Camera.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -48,6 +49,22 @@ TEST_F(WindowMgrApi, FirstSceneRootHasCanvasLayersAndEventSystem) {
         EXPECT_EQ(rect->AnchorMax(), glm::vec2(1.0f));
         EXPECT_EQ(rect->SizeDelta(), glm::vec2(0.0f));
     }
+}
+
+// The manager takes the scene's main camera when it is made; scripts read and replace it.
+TEST_F(WindowMgrApi, UICameraIsTheMainCameraWhenTheManagerIsMade) {
+    EXPECT_EQ(Windows().UICamera.Get(), nullptr); // booted without a camera
+    Camera* cam = engine.CreateObject("Main Camera")->AddComponent<Camera>();
+    EXPECT_EQ(WindowMgr(engine).UICamera.Get(), cam);
+    Lua(R"(
+        local made = WindowMgr.New()
+        camName = made.UICamera.gameObject.name
+        WindowMgr.Instance.UICamera = made.UICamera
+        centre = tostring(WindowMgr.Instance.UICamera:WorldToScreenPoint(Vector3.New(0, 0, 10)))
+    )");
+    EXPECT_EQ(Global("camName"), "Main Camera");
+    EXPECT_EQ(Windows().UICamera.Get(), cam);
+    EXPECT_EQ(Global("centre"), "(360, 640, 10)");
 }
 
 TEST_F(WindowMgrApi, ScriptsOpenFindAndCloseWindows) {
