@@ -40,6 +40,7 @@ struct Placement {
     const char* name;
     glm::vec3 position;
     glm::vec3 euler;
+    bool underRig = false; // under a turned, moved and scaled parent: the scale is no part of the view
 };
 
 const Placement kPlacements[] = {
@@ -47,7 +48,7 @@ const Placement kPlacements[] = {
     {"moved", {3, -2, -10}, {0, 0, 0}},
     {"turned down and around", {1, 8, -4}, {35, 120, 0}},
     {"rolled", {0, 0, 0}, {0, 0, 30}},
-    {"under a parent", {5, 5, 5}, {10, 250, 15}},
+    {"under a parent", {5, 5, 5}, {10, 250, 15}, true},
 };
 
 // Screen points (pixels, z the distance in front) that world points of both projections come back to.
@@ -57,9 +58,10 @@ TEST_F(CameraTest, ScreenPointsComeBackThroughTheWorldInBothProjections) {
     Transform* parent = &engine.CreateObject("Rig")->GetTransform();
     parent->SetPosition({-1, 2, 3});
     parent->SetEulerAngles({0, 45, 0});
+    parent->SetLocalScale({2, 0.5f, 3});
     for (bool ortho : {false, true}) {
         for (const Placement& p : kPlacements) {
-            cam->GetTransform().SetParent(p.name == std::string("under a parent") ? parent : nullptr);
+            cam->GetTransform().SetParent(p.underRig ? parent : nullptr);
             cam->GetTransform().SetPosition(p.position);
             cam->GetTransform().SetEulerAngles(p.euler);
             cam->SetOrthographic(ortho);
