@@ -106,6 +106,8 @@ TEST_F(CameraTest, EdgesOfTheViewMeetTheScreenEdges) {
     const float half = 20 * std::tan(glm::radians(30.0f)); // default field of view: 60 degrees
     ExpectVecNear(cam->WorldToScreenPoint({0, half, 20}), {360, 1280, 20}, 1e-2f);
     ExpectVecNear(cam->WorldToScreenPoint({half * 720 / 1280, 0, 20}), {720, 640, 20}, 1e-2f);
+    // Behind the camera: mirrored through the centre, z negative.
+    ExpectVecNear(cam->WorldToScreenPoint({0, half, -20}), {360, 0, -20}, 1e-2f);
     // +x is right and +y up on the screen, the camera looking along +z.
     EXPECT_GT(cam->WorldToScreenPoint({1, 0, 5}).x, 360);
     EXPECT_GT(cam->WorldToScreenPoint({0, 1, 5}).y, 640);

@@ -91,6 +91,7 @@ public:
     // Camera space to clip space, depth from -1 at the near plane to 1 at the far plane.
     glm::mat4 ProjectionMatrix() const;
 
+    // A point behind a perspective camera comes out mirrored through the centre, with a negative z.
     glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
     glm::vec3 ViewportToWorldPoint(const glm::vec3& viewport) const;
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
