@@ -1,0 +1,354 @@
+#include "backends/Gles3RenderDevice.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace lumbera {
+namespace {
+
+static_assert(sizeof(RenderVertex) == 9 * sizeof(float), "the vertex layout below reads tightly packed floats");
+
+const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform vec2 uViewport;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    gl_Position = vec4(aPosition.xy / uViewport * 2.0 - 1.0, aPosition.z, 1.0);
+    vColor = aColor;
+    vUv = aUv;
+}
+)";
+
+const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 outColor;
+void main() {
+    outColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+std::string GlErrorText(GLenum error) {
+    switch (error) {
+    case GL_OUT_OF_MEMORY:
+        return "out of graphics memory";
+    case GL_INVALID_VALUE:
+        return "invalid value";
+    default:
+        return "GL error " + std::to_string(unsigned(error));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IRenderDevice> OpenHeadlessRenderDevice(int width, int height, std::string& why) {
+    auto context = EglHeadlessContext::Open(why);
+    if (!context) return nullptr;
+    return Gles3RenderDevice::Create(std::move(context), width, height, why);
+}
+
+std::unique_ptr<Gles3RenderDevice> Gles3RenderDevice::Create(std::unique_ptr<EglHeadlessContext> context, int width,
+                                                             int height, std::string& why) {
+    auto device = std::make_unique<Gles3RenderDevice>(std::move(context));
+    if (!device->Setup(width, height, why)) {
+        why = "headless OpenGL ES: " + why;
+        return nullptr;
+    }
+    return device;
+}
+
+Gles3RenderDevice::Gles3RenderDevice(std::unique_ptr<EglHeadlessContext> context) : context_(std::move(context)) {}
+
+Gles3RenderDevice::~Gles3RenderDevice() {
+    if (!context_ || !context_->MakeCurrent()) return;
+    for (const auto& [id, texture] : textures_) glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &white_);
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteVertexArrays(1, &vertexArray_);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &colorBuffer_);
+    glDeleteRenderbuffers(1, &depthBuffer_);
+    shader_.reset();
+}
+
+bool Gles3RenderDevice::Setup(int width, int height, std::string& why) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!renderer || !version) {
+        why = "the context answers no GL_RENDERER";
+        return false;
+    }
+    renderer_ = renderer;
+    if (std::strncmp(version, "OpenGL ES 3", 11) != 0) {
+        why = std::string("the context is '") + version + "', not OpenGL ES 3";
+        return false;
+    }
+    shader_ = std::make_unique<GlShader>(kVertexShader, kFragmentShader, why);
+    if (!shader_->Valid()) return false;
+    viewportUniform_ = shader_->Uniform("uViewport");
+    glUseProgram(shader_->Program());
+    glUniform1i(shader_->Uniform("uTexture"), 0);
+
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    maxSize_ = std::min(maxTexture, maxRenderbuffer);
+
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+    if (!ResizeFramebuffer(width, height, why)) return false;
+
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_); // kept in the vertex array
+    const auto stride = GLsizei(sizeof(RenderVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, u)));
+
+    glGenTextures(1, &white_);
+    PixelImage white{1, 1, {255, 255, 255, 255}};
+    return Upload(white_, white, why);
+}
+
+bool Gles3RenderDevice::ResizeFramebuffer(int width, int height, std::string& why) {
+    if (width <= 0 || height <= 0 || width > maxSize_ || height > maxSize_) {
+        why = "frame size " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
+              std::to_string(maxSize_);
+        return false;
+    }
+    if (width == width_ && height == height_) return true;
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (GLenum error = glGetError(); error != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE) {
+        why = "framebuffer of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be made (" +
+              (error != GL_NO_ERROR ? GlErrorText(error) : "status " + std::to_string(status)) + ")";
+        width_ = height_ = 0; // storage is in an unknown state: the next frame allocates again
+        hasFrame_ = false;
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+bool Gles3RenderDevice::Current(std::string& why) const {
+    if (context_->MakeCurrent()) return true;
+    why = "the device's GL context cannot be made current on this thread";
+    return false;
+}
+
+bool Gles3RenderDevice::Begin(int width, int height, RgbaColor clear, std::string& why) {
+    if (!Current(why)) return false;
+    if (inFrame_) End();
+    if (!ResizeFramebuffer(width, height, why)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    // The clear covers the whole frame, whatever the last draw left of scissor and depth writes.
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(shader_->Program());
+    glUniform2f(viewportUniform_, float(width), float(height));
+    drawCalls_ = 0;
+    batch_.clear();
+    inFrame_ = hasFrame_ = true;
+    return true;
+}
+
+bool Gles3RenderDevice::DrawQuads(const DrawState& state, std::span<const RenderVertex> vertices, std::string& why) {
+    if (!inFrame_) {
+        why = "DrawQuads outside a frame (Begin first)";
+        return false;
+    }
+    if (vertices.size() % 4 != 0) {
+        why = "DrawQuads got " + std::to_string(vertices.size()) + " vertices, not four per quad";
+        return false;
+    }
+    if (state.texture && !textures_.contains(state.texture.id)) {
+        why = "DrawQuads names texture " + std::to_string(state.texture.id) + ", which the device does not hold";
+        return false;
+    }
+    if (vertices.empty()) return true;
+    if (!batch_.empty() && !(state == pending_)) Flush();
+    pending_ = state;
+    batch_.insert(batch_.end(), vertices.begin(), vertices.end());
+    return true;
+}
+
+void Gles3RenderDevice::End() {
+    if (!inFrame_) return;
+    if (context_->MakeCurrent()) Flush();
+    inFrame_ = false;
+}
+
+PixelImage Gles3RenderDevice::ReadPixels() {
+    PixelImage image;
+    if (!hasFrame_ || !context_->MakeCurrent()) return image;
+    Flush();
+    image.width = width_;
+    image.height = height_;
+    image.rgba.resize(size_t(width_) * size_t(height_) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL reads the bottom row first; images keep the top row first.
+    const size_t row = size_t(width_) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = image.rgba.data() + size_t(top) * row;
+        uint8_t* b = image.rgba.data() + size_t(bottom) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    return image;
+}
+
+void Gles3RenderDevice::GrowIndices(size_t quads) {
+    if (quads <= indexQuads_) return;
+    size_t capacity = std::max<size_t>(indexQuads_ * 2, 1024);
+    while (capacity < quads) capacity *= 2;
+    std::vector<GLuint> indices;
+    indices.reserve(capacity * 6);
+    for (GLuint q = 0; q < capacity; ++q)
+        for (GLuint corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + corner);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), GL_STATIC_DRAW);
+    indexQuads_ = capacity;
+}
+
+void Gles3RenderDevice::ApplyState(const DrawState& state) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, state.texture ? textures_.at(state.texture.id) : white_);
+    switch (state.blend) {
+    case BlendMode::Opaque:
+        glDisable(GL_BLEND);
+        break;
+    case BlendMode::Alpha:
+        glEnable(GL_BLEND);
+        // Colour by the source's alpha; the frame's alpha becomes the covered share, so a read-back frame
+        // composes over something else as it looked here.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    }
+    if (state.clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(state.clip->x, state.clip->y, std::max(state.clip->width, 0), std::max(state.clip->height, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (state.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Gles3RenderDevice::Flush() {
+    if (batch_.empty()) return;
+    const size_t quads = batch_.size() / 4;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glUseProgram(shader_->Program());
+    glBindVertexArray(vertexArray_);
+    GrowIndices(quads);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    // A fresh store each time, so the driver need not wait for the last draw to finish reading the old one.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RenderVertex)), batch_.data(), GL_STREAM_DRAW);
+    ApplyState(pending_);
+    glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    batch_.clear();
+}
+
+bool Gles3RenderDevice::Upload(GLuint texture, const PixelImage& image, std::string& why) {
+    if (!image.Valid()) {
+        why = "the texture image is not RGBA8 of its size (" + std::to_string(image.width) + "x" +
+              std::to_string(image.height) + ", " + std::to_string(image.rgba.size()) + " bytes)";
+        return false;
+    }
+    if (image.width > maxSize_ || image.height > maxSize_) {
+        why = "texture of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+              " is larger than the device's " + std::to_string(maxSize_);
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows go up in the order the image keeps them, so v = 0 is the image's top row.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        why = "texture of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+              " cannot be stored: " + GlErrorText(error);
+        return false;
+    }
+    return true;
+}
+
+TextureHandle Gles3RenderDevice::CreateTexture(const PixelImage& image, std::string& why) {
+    if (!Current(why)) return {};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (!Upload(texture, image, why)) {
+        glDeleteTextures(1, &texture);
+        return {};
+    }
+    const TextureHandle handle{nextTexture_++};
+    textures_.emplace(handle.id, texture);
+    return handle;
+}
+
+bool Gles3RenderDevice::UpdateTexture(TextureHandle texture, const PixelImage& image, std::string& why) {
+    auto it = textures_.find(texture.id);
+    if (!texture || it == textures_.end()) {
+        why = "UpdateTexture names texture " + std::to_string(texture.id) + ", which the device does not hold";
+        return false;
+    }
+    if (!Current(why)) return false;
+    if (pending_.texture == texture) Flush(); // the batch so far draws with the pixels it was given
+    return Upload(it->second, image, why);
+}
+
+void Gles3RenderDevice::DestroyTexture(TextureHandle texture) {
+    auto it = textures_.find(texture.id);
+    if (!texture || it == textures_.end() || !context_->MakeCurrent()) return;
+    if (pending_.texture == texture) Flush();
+    glDeleteTextures(1, &it->second);
+    textures_.erase(it);
+}
+
+} // namespace lumbera
