@@ -45,6 +45,12 @@ std::string GlErrorText(GLenum error) {
     }
 }
 
+// Forgets errors of earlier calls, so the next check reports only its own step's.
+void ClearGlErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 } // namespace
 
 std::unique_ptr<IRenderDevice> OpenHeadlessRenderDevice(int width, int height, std::string& why) {
@@ -132,6 +138,7 @@ bool Gles3RenderDevice::ResizeFramebuffer(int width, int height, std::string& wh
         return false;
     }
     if (width == width_ && height == height_) return true;
+    ClearGlErrors();
     glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
@@ -299,8 +306,7 @@ bool Gles3RenderDevice::Upload(GLuint texture, const PixelImage& image, std::str
               " is larger than the device's " + std::to_string(maxSize_);
         return false;
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    ClearGlErrors();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

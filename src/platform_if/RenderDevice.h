@@ -70,9 +70,9 @@ public:
 
     // Starts a frame of that size (the framebuffer follows it), cleared to the colour and the farthest depth.
     virtual bool Begin(int width, int height, RgbaColor clear, std::string& why) = 0;
-    // Quads of four corners each, in order around the quad (bottom-left, bottom-right, top-right, top-left,
-    // or the same turn from any corner). A vertex count that is not a multiple of four, an unknown texture or
-    // a call outside a frame draws nothing.
+    // Quads of four corners each, in order around the quad, either way round and from any corner
+    // (such as bottom-left, bottom-right, top-right, top-left). A vertex count that is not a multiple of four, an
+    // unknown texture or a call outside a frame draws nothing.
     virtual bool DrawQuads(const DrawState& state, std::span<const RenderVertex> vertices, std::string& why) = 0;
     // Flushes the frame's last batch.
     virtual void End() = 0;
