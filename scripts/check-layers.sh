@@ -15,6 +15,7 @@ allowed=(
   "engine/render:base engine/core engine/tasks engine/scene engine/assets"
   "engine/ui:base engine/core engine/tasks engine/scene engine/assets platform_if"
   "engine/tween:base engine/core engine/tasks engine/scene engine/ui"
+  "engine/draw:base engine/core engine/tasks engine/scene engine/assets engine/render engine/ui platform_if"
   "script/pb:base"
   "script/state:base engine/* script/pb"
   "script/binding:base engine/* script/pb script/state"

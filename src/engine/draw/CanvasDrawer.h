@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/core/ObjectId.h"
+#include "engine/scene/Ref.h"
+#include "platform_if/FontEngine.h"
+#include "platform_if/RenderDevice.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lumbera {
+
+class DrawList;
+class Text;
+class Texture;
+struct DrawItem;
+
+// Turns a frame's draw list into the drawing device's quads, in drawing order: images (a sprite's texture
+// rectangle, white without one), raw images (texture and UV rectangle), texts (each visible line drawn by the
+// font engine into a texture, placed by the alignment); tinted with the item's colour, alpha blended, clipped
+// by the masks above. GPU textures of texture assets are made on first use and kept by asset id until the
+// asset is gone; line textures are kept by text, font, size and style until a few frames pass without them.
+class CanvasDrawer {
+public:
+    // Frames a line texture stays cached without being drawn.
+    static constexpr int kLineFramesKept = 3;
+
+    explicit CanvasDrawer(IRenderDevice& device) : device_(device) {}
+    ~CanvasDrawer();
+    CanvasDrawer(const CanvasDrawer&) = delete;
+    CanvasDrawer& operator=(const CanvasDrawer&) = delete;
+
+    // Begins a frame of that size, draws the list and ends the frame; false with the reason when the device
+    // fails (a single item that cannot draw is left out and does not fail the frame).
+    bool DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why);
+
+    size_t CachedTextures() const { return textures_.size(); }
+    size_t CachedLines() const { return lines_.size(); }
+
+private:
+    struct AssetTexture {
+        Ref<const Texture> asset;
+        TextureHandle handle;
+        int64_t lastFrame = 0;
+    };
+    struct LineTexture {
+        TextureHandle handle;
+        int width = 0, height = 0;
+        int64_t lastFrame = 0;
+    };
+
+    bool DrawItemQuad(const DrawItem& item, std::string& why);
+    bool DrawText(const DrawItem& item, const Text& text, std::string& why);
+    TextureHandle TextureOf(const Texture& texture);
+    const LineTexture* LineOf(const IFontFace& face, ObjectId font, const std::string& line, int size, FontStyle style);
+    void Evict();
+
+    IRenderDevice& device_;
+    int64_t frame_ = 0;
+    std::unordered_map<ObjectId, AssetTexture> textures_;
+    std::unordered_map<std::string, LineTexture> lines_;
+    std::vector<RenderVertex> quad_;
+};
+
+} // namespace lumbera
