@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/MainLoop.h"
+#include "app/Screenshots.h"
 #include "app/ScriptApis.h"
 #include "app/ShellComponents.h"
 #include "backends/DesktopCrashReporter.h"
@@ -105,6 +106,7 @@ bool Application::Init(std::string& error) {
                                       : SdlTtfFontEngine::NamedDefaultFonts(options_.defaultFonts)));
     // Bundle reads and the like; two threads keep one slow file from holding up the next.
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
+    screenshots_ = Screenshots::Open(engine, options_);
     SetUpContent(engine);
 
     RegisterShellComponents(engine.ComponentTypes());
@@ -130,7 +132,13 @@ bool Application::Init(std::string& error) {
 }
 
 int Application::Run() {
-    MainLoop::Run(*engine_, options_.fixedDt, options_.frames);
+    MainLoop::Hooks hooks;
+    if (screenshots_) {
+        Screenshots* shots = screenshots_.get();
+        hooks.afterFrame = [shots](int64_t frame) { shots->AfterFrame(frame); };
+        hooks.beforeQuit = [shots] { shots->AtQuit(); };
+    }
+    MainLoop::Run(*engine_, options_.fixedDt, options_.frames, hooks);
     return engine_->QuitRequested() ? engine_->ExitCode() : 0;
 }
 

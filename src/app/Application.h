@@ -12,6 +12,7 @@ class DesktopCrashReporter;
 class DesktopHostActivity;
 class DesktopHttpClient;
 class Engine;
+class Screenshots;
 
 // The desktop client: one engine with the desktop backends wired in, the first scene made, frames run.
 class Application {
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<DesktopHostActivity> host_;
     std::unique_ptr<DesktopCrashReporter> crash_;
     std::unique_ptr<DesktopHttpClient> http_;
+    std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to
     std::unique_ptr<Engine> engine_;
 };
 

@@ -7,7 +7,7 @@
 
 namespace lumbera {
 
-void MainLoop::Run(Engine& engine, std::optional<double> fixedDt, std::optional<int64_t> frames) {
+void MainLoop::Run(Engine& engine, std::optional<double> fixedDt, std::optional<int64_t> frames, const Hooks& hooks) {
     using Clock = MainThreadQueue::Clock;
     int64_t done = 0;
     auto last = Clock::now();
@@ -23,6 +23,7 @@ void MainLoop::Run(Engine& engine, std::optional<double> fixedDt, std::optional<
             engine.Step(std::min(delta, engine.GetTime().maximumDeltaTime));
         }
         ++done;
+        if (hooks.afterFrame) hooks.afterFrame(done);
         if (fixedDt || finished()) continue;
         int fps = engine.Settings().targetFrameRate > 0 ? engine.Settings().targetFrameRate : 60;
         next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -30,6 +31,7 @@ void MainLoop::Run(Engine& engine, std::optional<double> fixedDt, std::optional<
         if (next < now) next = now; // a slow frame does not make the next ones rush
         while (!engine.QuitRequested() && engine.Queue().WaitUntil(next)) engine.DeliverQueuedEvents();
     }
+    if (hooks.beforeQuit) hooks.beforeQuit();
     engine.Quit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace lumbera {
@@ -11,7 +12,13 @@ class Engine;
 // sequence. The manual clock advances a fixed step per frame without sleeping; the real clock paces frames
 // at the target frame rate and, between frames, delivers queued events as soon as they arrive.
 struct MainLoop {
-    static void Run(Engine& engine, std::optional<double> fixedDt, std::optional<int64_t> frames);
+    // What runs around the frames: after each (numbered from 1), and once before the quit sequence.
+    struct Hooks {
+        std::function<void(int64_t frame)> afterFrame;
+        std::function<void()> beforeQuit;
+    };
+    static void Run(Engine& engine, std::optional<double> fixedDt, std::optional<int64_t> frames,
+                    const Hooks& hooks = {});
 };
 
 } // namespace lumbera

@@ -137,4 +137,18 @@ CLI::Option* AddScreenSizeFlag(CLI::App& app, const std::string& name, ScreenSiz
         ->type_name("WxH");
 }
 
+CLI::Option* AddScreenshotSeriesFlag(CLI::App& app, const std::string& name, std::optional<ScreenshotSeries>& out,
+                                     const std::string& help) {
+    CLI::Option* option = app.add_option_function<std::vector<std::string>>(
+        name,
+        [&out, name](const std::vector<std::string>& words) {
+            Reading<int64_t> every = ReadWholeNumber<int64_t>(words.at(0), 1);
+            if (!every.value) throw CLI::ValidationError(name, every.why);
+            if (words.at(1).empty()) throw CLI::ValidationError(name, "the folder is empty");
+            out = ScreenshotSeries{*every.value, words.at(1)};
+        },
+        help);
+    return option->expected(2)->type_name("N DIR");
+}
+
 } // namespace lumbera

@@ -30,4 +30,8 @@ CLI::Option* AddPixelRectFlag(CLI::App& app, const std::string& name, std::optio
 constexpr int kMaxScreenSide = 16384;
 CLI::Option* AddScreenSizeFlag(CLI::App& app, const std::string& name, ScreenSize& out, const std::string& help);
 
+// "N DIR": a whole number of frames above 0 and a folder ("--screenshot-every: 'x' is not a whole number").
+CLI::Option* AddScreenshotSeriesFlag(CLI::App& app, const std::string& name, std::optional<ScreenshotSeries>& out,
+                                     const std::string& help);
+
 } // namespace lumbera

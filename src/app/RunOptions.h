@@ -15,6 +15,12 @@ struct ScreenSize {
     int height = 1280;
 };
 
+// Frame-numbered screenshots every so many frames into a folder.
+struct ScreenshotSeries {
+    int64_t every = 1;
+    std::string dir;
+};
+
 // What `lumbera run` was asked to do.
 struct RunOptions {
     std::string packageDir;
@@ -28,6 +34,8 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     std::optional<Rect> safeArea; // screen pixels; none: the config's, if any, else the whole screen
     ScreenSize screen;            // the screen the canvases adapt to
+    std::string screenshot;       // PNG of the last frame, written at quit; empty: none
+    std::optional<ScreenshotSeries> screenshotSeries;
 };
 
 } // namespace lumbera
