@@ -1,3 +1,5 @@
+#include "backends/PngJpegImageCodec.h"
+#include "base/FileRead.h"
 #include "support/FontFiles.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
@@ -5,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <span>
 #include <sstream>
 
 using namespace lumbera::test;
@@ -22,6 +27,13 @@ protected:
         return RunProcess(LumberaExe().string(), args);
     }
     void Main(const std::string& text) { package.Write("Resources/Lua/Main.lua", text); }
+    // A copy of the example package, its content packed the way the run script does it.
+    void CopyExample() {
+        std::filesystem::copy(SourceDir() / "examples/hello", package.Path(), std::filesystem::copy_options::recursive);
+        auto packed = RunProcess(LumberaExe().string(), {"pack", (package.Path() / "content").string(),
+                                                         (package.Path() / "StreamingAssets").string()});
+        ASSERT_EQ(packed.status, 0) << packed.err;
+    }
 
     TempDir package;
     TempDir data;
@@ -186,11 +198,7 @@ TEST_F(RunCommand, FontFlagNamesTheDefaultFont) {
 }
 
 TEST_F(RunCommand, ExampleShowsTheBootContract) {
-    // A copy of the example package, its content packed the way the run script does it.
-    std::filesystem::copy(SourceDir() / "examples/hello", package.Path(), std::filesystem::copy_options::recursive);
-    auto packed = RunProcess(LumberaExe().string(), {"pack", (package.Path() / "content").string(),
-                                                     (package.Path() / "StreamingAssets").string()});
-    ASSERT_EQ(packed.status, 0) << packed.err;
+    ASSERT_NO_FATAL_FAILURE(CopyExample());
     auto r = Run({"--fixed-dt", "0.1", "--frames", "200"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: texture HelloIcon is 32 x 32",
@@ -201,6 +209,75 @@ TEST_F(RunCommand, ExampleShowsTheBootContract) {
                              "hello: window UI/UISimpleMsg opened with GUID 3", "hello: window UI/UISimpleMsg closes",
                              "hello: window OnDestroy", "hello: timer tick 4", "hello: done"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
+}
+
+constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
+
+// The PNG a run wrote, decoded; empty when there is none.
+lumbera::PixelImage ReadPng(const std::filesystem::path& file) {
+    auto bytes = lumbera::ReadWholeFile(file);
+    if (!bytes) return {};
+    auto decoded =
+        lumbera::PngJpegImageCodec().Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+    return decoded.image;
+}
+
+// RGB of the pixel at (x, y) from the bottom-left.
+std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int y) {
+    const uint8_t* p = image.rgba.data() + (size_t(image.height - 1 - y) * size_t(image.width) + size_t(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+TEST_F(RunCommand, ScreenshotOfTheExampleShowsItsButton) {
+    ASSERT_NO_FATAL_FAILURE(CopyExample());
+    const auto shot = data.Path() / "out.png";
+    const auto series = data.Path() / "series";
+    auto r = Run({"--fixed-dt", "0.05", "--frames", "30", "--screenshot", shot.string(), "--screenshot-every", "10",
+                  series.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (r.err.find(kUndrawn) != std::string::npos) GTEST_SKIP() << r.err;
+    const lumbera::PixelImage image = ReadPng(shot);
+    ASSERT_EQ(image.width, 720) << r.err;
+    ASSERT_EQ(image.height, 1280);
+    // The window's button: 320 x 160 centred 200 pixels above the bottom; the window's own image around it.
+    const auto background = Rgb(image, 40, 40);
+    int differing = 0, total = 0;
+    for (int y = 130; y < 270; y += 4)
+        for (int x = 210; x < 510; x += 4, ++total) {
+            const auto p = Rgb(image, x, y);
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(p[c] - background[c]) > 10) {
+                    ++differing;
+                    break;
+                }
+        }
+    EXPECT_GT(differing, total / 2) << "background " << background[0] << "," << background[1] << "," << background[2];
+    for (const char* frame : {"frame-000010.png", "frame-000020.png", "frame-000030.png"})
+        EXPECT_EQ(ReadPng(series / frame).width, 720) << frame;
+    EXPECT_FALSE(std::filesystem::exists(series / "frame-000005.png"));
+}
+
+TEST_F(RunCommand, WithoutOpenGlTheRunGoesOnUndrawn) {
+    Main("print('ran')");
+    const auto shot = data.Path() / "out.png";
+    // No EGL vendor library to load: EGL cannot open any display.
+    auto r = RunProcess("/usr/bin/env", {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/none.json", LumberaExe().string(),
+                                         "run", package.Path().string(), "--data-dir", data.Path().string(),
+                                         "--fixed-dt", "0.05", "--frames", "3", "--screenshot", shot.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ran"), std::string::npos) << r.out;
+    const size_t line = r.err.find(kUndrawn);
+    ASSERT_NE(line, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; running undrawn\n", line), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+TEST_F(RunCommand, ScreenshotSeriesNeedsAWholeNumberOfFrames) {
+    for (const char* every : {"0", "x", "-3"}) {
+        auto r = Run({"--frames", "1", "--screenshot-every", every, (data.Path() / "s").string()});
+        EXPECT_EQ(r.status, 2) << every;
+        EXPECT_NE(r.err.find("--screenshot-every"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace
