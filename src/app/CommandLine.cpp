@@ -93,9 +93,11 @@ int RunCommandLine(int argc, char** argv) {
     AddWholeNumberFlag(*runCmd, "--seed", run.seed, "Seed of the engine's random generator");
     AddScreenSizeFlag(*runCmd, "--screen", run.screen,
                       "Screen size in pixels the UI adapts to and pointer positions refer to (default 720x1280)");
-    runCmd->add_option("--screenshot", run.screenshot,
-                       "Draw the canvases headless (OpenGL ES through EGL, no window) and write the last frame "
-                       "at quit to FILE as PNG, at the screen size");
+    runCmd
+        ->add_option("--screenshot", run.screenshot,
+                     "Draw the canvases headless (OpenGL ES through EGL, no window) and write the last frame "
+                     "at quit to FILE as PNG, at the screen size")
+        ->type_name("FILE");
     AddScreenshotSeriesFlag(*runCmd, "--screenshot-every", run.screenshotSeries,
                             "Draw headless and write every Nth frame to DIR/frame-NNNNNN.png (frame numbers from 1)");
     runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");

@@ -117,6 +117,12 @@ TEST_F(CanvasDrawerTest, ARawImageShowsItsTexturesUvRectangleTinted) {
     EXPECT_NEAR(p[1], 128, 2);
     EXPECT_EQ(drawer->CachedTextures(), 1u);
 
+    // New pixels show in the next frame.
+    texture->SetImage(PixelImage{2, 1, {255, 0, 0, 255, 0, 0, 255, 255}});
+    Draw();
+    EXPECT_NEAR(At(30, 30)[2], 128, 2);
+    EXPECT_EQ(At(30, 30)[1], 0);
+
     engine.DestroyImmediate(texture);
     Draw();
     EXPECT_EQ(drawer->CachedTextures(), 0u);

@@ -43,6 +43,7 @@ Texture* Texture::Decode(Engine& engine, std::string name, std::span<const uint8
 bool Texture::SetImage(PixelImage image) {
     if (!image.Valid()) return false;
     image_ = std::move(image);
+    ++version_;
     return true;
 }
 

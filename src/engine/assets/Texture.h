@@ -28,11 +28,14 @@ public:
     const PixelImage& GetImage() const { return image_; }
     // Replaces size and pixels; false (nothing changed) when the image is invalid.
     bool SetImage(PixelImage image);
+    // Grows on every SetImage, so copies of the pixels (a GPU texture) know when to refresh.
+    uint64_t Version() const { return version_; }
     // RGBA of one pixel, x from the left and y from the top; zero outside the texture.
     uint32_t PixelAt(int x, int y) const;
 
 private:
     PixelImage image_;
+    uint64_t version_ = 0;
 };
 
 } // namespace lumbera

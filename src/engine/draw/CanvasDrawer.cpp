@@ -146,10 +146,14 @@ TextureHandle CanvasDrawer::TextureOf(const Texture& texture) {
     auto it = textures_.find(texture.Id());
     if (it == textures_.end()) {
         std::string why;
-        AssetTexture made{Ref<const Texture>(&texture), device_.CreateTexture(texture.GetImage(), why)};
+        AssetTexture made{Ref<const Texture>(&texture), device_.CreateTexture(texture.GetImage(), why),
+                          texture.Version()};
         it = textures_.emplace(texture.Id(), std::move(made)).first;
+    } else if (it->second.version != texture.Version()) {
+        std::string why;
+        if (it->second.handle && device_.UpdateTexture(it->second.handle, texture.GetImage(), why))
+            it->second.version = texture.Version();
     }
-    it->second.lastFrame = frame_;
     return it->second.handle;
 }
 

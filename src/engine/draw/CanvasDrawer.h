@@ -21,7 +21,8 @@ struct DrawItem;
 // rectangle, white without one), raw images (texture and UV rectangle), texts (each visible line drawn by the
 // font engine into a texture, placed by the alignment); tinted with the item's colour, alpha blended, clipped
 // by the masks above. GPU textures of texture assets are made on first use and kept by asset id until the
-// asset is gone; line textures are kept by text, font, size and style until a few frames pass without them.
+// asset is gone (and refreshed when its pixels change); line textures are kept by text, font, size and style until a
+// few frames pass without them.
 class CanvasDrawer {
 public:
     // Frames a line texture stays cached without being drawn.
@@ -43,7 +44,7 @@ private:
     struct AssetTexture {
         Ref<const Texture> asset;
         TextureHandle handle;
-        int64_t lastFrame = 0;
+        uint64_t version = 0; // of the asset's pixels the GPU texture holds
     };
     struct LineTexture {
         TextureHandle handle;
