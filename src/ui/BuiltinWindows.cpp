@@ -38,11 +38,11 @@ constexpr std::string_view kMessageBox = R"({
             { "type": "RectTransform",
               "fields": { "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                           "sizeDelta": [560, 60], "anchoredPosition3D": [0, -16, 0] } },
-            { "type": "Text", "fields": { "text": "友情提示", "fontSize": 32 } } ] },
+            { "type": "Text", "fields": { "text": "友情提示", "fontSize": 32, "alignment": 4 } } ] },
         { "name": "Context", "layer": 5,
           "components": [
             { "type": "RectTransform", "fields": { "sizeDelta": [540, 180], "anchoredPosition3D": [0, 20, 0] } },
-            { "type": "Text", "fields": { "text": "", "fontSize": 28 } } ] },
+            { "type": "Text", "fields": { "text": "", "fontSize": 28, "alignment": 4 } } ] },
         { "name": "Toggle_NotShow", "layer": 5, "active": false,
           "components": [
             { "type": "RectTransform",
@@ -66,7 +66,7 @@ constexpr std::string_view kMessageBox = R"({
             { "name": "Text", "layer": 5,
               "components": [
                 { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
-                { "type": "Text", "fields": { "text": "确定", "fontSize": 28 } } ] } ] },
+                { "type": "Text", "fields": { "text": "确定", "fontSize": 28, "alignment": 4 } } ] } ] },
         { "name": "CancelButton", "layer": 5, "active": false,
           "components": [
             { "type": "RectTransform",
@@ -80,7 +80,7 @@ constexpr std::string_view kMessageBox = R"({
             { "name": "Text", "layer": 5,
               "components": [
                 { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
-                { "type": "Text", "fields": { "text": "取消", "fontSize": 28 } } ] } ] }
+                { "type": "Text", "fields": { "text": "取消", "fontSize": 28, "alignment": 4 } } ] } ] }
       ] }
   ]
 })";
@@ -106,7 +106,7 @@ constexpr std::string_view kSimpleMsg = R"({
         { "name": "TextMsgShow", "layer": 5,
           "components": [
             { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
-            { "type": "Text", "fields": { "text": "", "fontSize": 28 } } ] } ] }
+            { "type": "Text", "fields": { "text": "", "fontSize": 28, "alignment": 4 } } ] } ] }
   ]
 })";
 
