@@ -1,6 +1,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Fields.h"
 
 namespace lumbera {
@@ -19,6 +20,14 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&C::BackgroundColor, &C::SetBackgroundColor>("backgroundColor")
                              .Property<&C::RectValue, &C::SetRectValue>("rect")
                              .Reference<&C::targetTexture_>("targetTexture"));
+    using S = SpriteRenderer;
+    registry.Register<S>(Fields<S>()
+                             .Reference<&S::sprite_>("sprite")
+                             .Property<&S::Color, &S::SetColor>("color")
+                             .Property<&S::FlipX, &S::SetFlipX>("flipX")
+                             .Property<&S::FlipY, &S::SetFlipY>("flipY")
+                             .Property<&S::SortingLayer, &S::SetSortingLayer>("sortingLayer")
+                             .Property<&S::SortingOrder, &S::SetSortingOrder>("sortingOrder"));
 }
 
 } // namespace lumbera

@@ -4,7 +4,7 @@ namespace lumbera {
 
 class ComponentRegistry;
 
-// The camera, for templates.
+// The camera and the sprite renderer, for templates.
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 } // namespace lumbera

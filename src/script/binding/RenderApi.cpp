@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
 #include "script/binding/StackRect.h"
@@ -78,11 +79,23 @@ void RegisterCamera(lua_State* L) {
         .Method<&C::ViewportPointToRay>("ViewportPointToRay");
 }
 
+void RegisterSpriteRenderer(lua_State* L) {
+    using S = SpriteRenderer;
+    Class<S>(L, "SpriteRenderer")
+        .Property<&S::GetSprite, &S::SetSprite>("sprite")
+        .Property<&S::Color, &S::SetColor>("color")
+        .Property<&S::FlipX, &S::SetFlipX>("flipX")
+        .Property<&S::FlipY, &S::SetFlipY>("flipY")
+        .Property<&S::SortingLayer, &S::SetSortingLayer>("sortingLayer")
+        .Property<&S::SortingOrder, &S::SetSortingOrder>("sortingOrder");
+}
+
 } // namespace
 
 void RegisterRenderApi(lua_State* L) {
     RegisterRayAndTarget(L);
     RegisterCamera(L);
+    RegisterSpriteRenderer(L);
 }
 
 } // namespace lumbera::script
