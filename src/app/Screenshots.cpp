@@ -2,6 +2,7 @@
 
 #include "backends/Gles3RenderDevice.h"
 #include "engine/draw/CanvasDrawer.h"
+#include "engine/draw/SceneDrawer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/UiSystem.h"
@@ -31,7 +32,8 @@ std::unique_ptr<Screenshots> Screenshots::Open(Engine& engine, const RunOptions&
 
 Screenshots::Screenshots(Engine& engine, const RunOptions& options, std::unique_ptr<IRenderDevice> device)
     : engine_(engine), last_(options.screenshot), series_(options.screenshotSeries), device_(std::move(device)),
-      drawer_(std::make_unique<CanvasDrawer>(*device_)) {
+      drawer_(std::make_unique<CanvasDrawer>(*device_)),
+      scene_(std::make_unique<SceneDrawer>(*device_, [this](const Texture& t) { return drawer_->TextureOf(t); })) {
     engine_.GetServices().drawing.Wire(*device_);
     engine_.GetLog().Info("Drawing headless with " + device_->RendererName());
 }
@@ -52,7 +54,9 @@ void Screenshots::AtQuit() {
 void Screenshots::Write(const std::string& path) {
     const Screen& screen = engine_.Singleton<Screen>();
     std::string why;
-    if (!drawer_->DrawFrame(UiSystem::Of(engine_).BuildDrawList(), screen.Width(), screen.Height(), kBackground, why)) {
+    auto scene = [this](std::string& sceneWhy) { return scene_->DrawCameras(engine_, sceneWhy); };
+    if (!drawer_->DrawFrame(UiSystem::Of(engine_).BuildDrawList(), screen.Width(), screen.Height(), kBackground, why,
+                            scene)) {
         engine_.GetLog().Error("Cannot draw screenshot '" + path + "': " + why);
         return;
     }

@@ -11,11 +11,12 @@ namespace lumbera {
 
 class CanvasDrawer;
 class Engine;
+class SceneDrawer;
 class IRenderDevice;
 
-// A headless run's drawing: the canvases drawn at the screen's size into an off-screen framebuffer and written
-// as PNG files, the last frame at quit and every Nth frame of a series. It owns the drawing device (wired
-// into the engine's services) and so must outlive the engine.
+// A headless run's drawing: the scene's sprites through its cameras, then the canvases, drawn at the screen's size into
+// an off-screen framebuffer and written as PNG files, the last frame at quit and every Nth frame of a series. It owns
+// the drawing device (wired into the engine's services) and so must outlive the engine.
 class Screenshots {
 public:
     // Null when the options ask for no screenshot, or when no OpenGL ES device opens: then one line on stderr
@@ -40,6 +41,7 @@ private:
     std::optional<ScreenshotSeries> series_;
     std::unique_ptr<IRenderDevice> device_;
     std::unique_ptr<CanvasDrawer> drawer_;
+    std::unique_ptr<SceneDrawer> scene_;
 };
 
 } // namespace lumbera

@@ -56,9 +56,14 @@ CanvasDrawer::~CanvasDrawer() {
     for (auto& [key, l] : lines_) device_.DestroyTexture(l.handle);
 }
 
-bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why) {
+bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why,
+                             const Underneath& underneath) {
     ++frame_;
     if (!device_.Begin(width, height, clear, why)) return false;
+    if (underneath && !underneath(why)) {
+        device_.End();
+        return false;
+    }
     for (const DrawItem& item : list.Items()) {
         if (!item.visible || item.color.a <= 0.0f) continue;
         std::string itemWhy;

@@ -6,6 +6,7 @@
 #include "platform_if/RenderDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,9 +34,16 @@ public:
     CanvasDrawer(const CanvasDrawer&) = delete;
     CanvasDrawer& operator=(const CanvasDrawer&) = delete;
 
-    // Begins a frame of that size, draws the list and ends the frame; false with the reason when the device
-    // fails (a single item that cannot draw is left out and does not fail the frame).
-    bool DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why);
+    // What a frame draws under its canvases (the scene), after the clear; false with the reason fails the frame.
+    using Underneath = std::function<bool(std::string& why)>;
+
+    // Begins a frame of that size, draws what lies underneath, then the list, and ends the frame; false with the
+    // reason when the device fails (a single item that cannot draw is left out and does not fail the frame).
+    bool DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why,
+                   const Underneath& underneath = {});
+
+    // The GPU texture of a texture asset, made on first use and kept (none when the device refused it).
+    TextureHandle TextureOf(const Texture& texture);
 
     size_t CachedTextures() const { return textures_.size(); }
     size_t CachedLines() const { return lines_.size(); }
@@ -54,7 +62,6 @@ private:
 
     bool DrawItemQuad(const DrawItem& item, std::string& why);
     bool DrawText(const DrawItem& item, const Text& text, std::string& why);
-    TextureHandle TextureOf(const Texture& texture);
     const LineTexture* LineOf(const IFontFace& face, ObjectId font, const std::string& line, int size, FontStyle style);
     void Evict();
 
