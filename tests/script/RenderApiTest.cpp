@@ -4,6 +4,7 @@
 #include "BindingTestFixture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/SpriteRenderer.h"
 #include "script/binding/EngineApi.h"
 
 namespace lumbera::script::test {
@@ -97,6 +98,25 @@ TEST_F(RenderApiTest, AllCamerasInDepthOrder) {
         SceneObject.Find('Overlay'):SetActive(false)
         assert(Camera.main == nil and #Camera.allCameras == 0)
     )lua");
+}
+
+TEST_F(RenderApiTest, SpriteRendererMembersReadAndWrite) {
+    auto* renderer = engine.CreateObject("Fish")->AddComponent<SpriteRenderer>();
+    SetGlobal("fish", renderer);
+    Run(R"lua(
+        assert(fish.sprite == nil and fish.color.r == 1 and fish.color.a == 1)
+        assert(not fish.flipX and not fish.flipY and fish.sortingLayer == 0 and fish.sortingOrder == 0)
+        fish.color = Color.New(0.5, 0, 0, 0.25)
+        fish.flipX = true
+        fish.sortingLayer = 2
+        fish.sortingOrder = -3
+        assert(fish.gameObject:GetComponent("SpriteRenderer") == fish)
+    )lua");
+    EXPECT_EQ(renderer->Color(), glm::vec4(0.5f, 0, 0, 0.25f));
+    EXPECT_TRUE(renderer->FlipX());
+    EXPECT_FALSE(renderer->FlipY());
+    EXPECT_EQ(renderer->SortingLayer(), 2);
+    EXPECT_EQ(renderer->SortingOrder(), -3);
 }
 
 } // namespace
