@@ -10,7 +10,6 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Text.h"
 
-#include "BestTimeReporter.h"
 #include <SDL_ttf.h>
 
 #include <benchmark/benchmark.h>
