@@ -2,7 +2,6 @@
 
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Graphic.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -45,8 +44,6 @@ void LuaExtensions::SetPos(Object* target, float x, float y, float z) {
 void LuaExtensions::SetSize(Component* target, float x, float y) {
     if (!Alive(target)) return;
     RectTransform* rect = RectOf(target, "SetSize");
-    // An image or a text always sits on a UI rectangle: one made without it gets it now.
-    if (!rect && target->Is<Graphic>()) rect = target->GetSceneObject().AddComponent<RectTransform>();
     if (!rect)
         throw std::runtime_error("LuaExtensions.SetSize: '" + target->GetSceneObject().Name() +
                                  "' has no UI rectangle");

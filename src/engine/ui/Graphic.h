@@ -27,6 +27,10 @@ public:
     // rectangle test is done by the caller.
     virtual bool HitsLocalPoint(const glm::vec2& /*local*/) const { return true; }
 
+    // A graphic always sits on a UI rectangle: one added to an object with a plain transform gives it one
+    // (keeping its placement).
+    void Awake() override;
+
 private:
     glm::vec4 color_{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 stateTint_{1.0f, 1.0f, 1.0f, 1.0f};
