@@ -106,7 +106,7 @@ bool Application::Init(std::string& error) {
                                       : SdlTtfFontEngine::NamedDefaultFonts(options_.defaultFonts)));
     // Bundle reads and the like; two threads keep one slow file from holding up the next.
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
-    screenshots_ = Screenshots::Open(engine, options_);
+    screenshots_ = std::make_unique<Screenshots>(engine, options_);
     SetUpContent(engine);
 
     RegisterShellComponents(engine.ComponentTypes());
@@ -133,11 +133,9 @@ bool Application::Init(std::string& error) {
 
 int Application::Run() {
     MainLoop::Hooks hooks;
-    if (screenshots_) {
-        Screenshots* shots = screenshots_.get();
-        hooks.afterFrame = [shots](int64_t frame) { shots->AfterFrame(frame); };
-        hooks.beforeQuit = [shots] { shots->AtQuit(); };
-    }
+    Screenshots* shots = screenshots_.get();
+    hooks.afterFrame = [shots](int64_t frame) { shots->AfterFrame(frame); };
+    hooks.beforeQuit = [shots] { shots->AtQuit(); };
     MainLoop::Run(*engine_, options_.fixedDt, options_.frames, hooks);
     return engine_->QuitRequested() ? engine_->ExitCode() : 0;
 }

@@ -1,11 +1,9 @@
 #include "app/Screenshots.h"
 
 #include "backends/Gles3RenderDevice.h"
-#include "engine/draw/CanvasDrawer.h"
-#include "engine/draw/SceneDrawer.h"
+#include "engine/draw/FrameDrawer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Screen.h"
-#include "engine/ui/UiSystem.h"
 #include "platform_if/ImageCodec.h"
 
 #include <cstdio>
@@ -14,31 +12,32 @@
 
 namespace lumbera {
 
-namespace {
-const RgbaColor kBackground{0, 0, 0, 1};
-} // namespace
-
-std::unique_ptr<Screenshots> Screenshots::Open(Engine& engine, const RunOptions& options) {
-    if (options.screenshot.empty() && !options.screenshotSeries) return nullptr;
-    const Screen& screen = engine.Singleton<Screen>();
+Screenshots::Screenshots(Engine& engine, const RunOptions& options)
+    : engine_(engine), last_(options.screenshot), series_(options.screenshotSeries) {
+    engine_.GetServices().screenPixels.Wire(*this);
     std::string why;
-    std::unique_ptr<IRenderDevice> device = OpenHeadlessRenderDevice(screen.Width(), screen.Height(), why);
-    if (!device) {
-        std::fprintf(stderr, "lumbera: no OpenGL ES for drawing: %s; running undrawn\n", why.c_str());
-        return nullptr;
-    }
-    return std::make_unique<Screenshots>(engine, options, std::move(device));
-}
-
-Screenshots::Screenshots(Engine& engine, const RunOptions& options, std::unique_ptr<IRenderDevice> device)
-    : engine_(engine), last_(options.screenshot), series_(options.screenshotSeries), device_(std::move(device)),
-      drawer_(std::make_unique<CanvasDrawer>(*device_)),
-      scene_(std::make_unique<SceneDrawer>(*device_, [this](const Texture& t) { return drawer_->TextureOf(t); })) {
-    engine_.GetServices().drawing.Wire(*device_);
-    engine_.GetLog().Info("Drawing headless with " + device_->RendererName());
+    if (!last_.empty() || series_) EnsureDevice(why);
 }
 
 Screenshots::~Screenshots() = default;
+
+bool Screenshots::EnsureDevice(std::string& why) {
+    if (device_) return true;
+    if (noDevice_.empty()) {
+        const Screen& screen = engine_.Singleton<Screen>();
+        std::unique_ptr<IRenderDevice> device = OpenHeadlessRenderDevice(screen.Width(), screen.Height(), noDevice_);
+        if (device) {
+            device_ = std::move(device);
+            frames_ = std::make_unique<FrameDrawer>(*device_);
+            engine_.GetLog().Info("Drawing headless with " + device_->RendererName());
+            return true;
+        }
+        if (noDevice_.empty()) noDevice_ = "the drawing device did not open";
+        std::fprintf(stderr, "lumbera: no OpenGL ES for drawing: %s; running undrawn\n", noDevice_.c_str());
+    }
+    why = "nothing is drawn in this run (no OpenGL ES: " + noDevice_ + ")";
+    return false;
+}
 
 void Screenshots::AfterFrame(int64_t frame) {
     if (!series_ || frame % series_->every != 0) return;
@@ -51,12 +50,16 @@ void Screenshots::AtQuit() {
     if (!last_.empty()) Write(last_);
 }
 
+PixelImage Screenshots::Read(std::string& why) {
+    if (!EnsureDevice(why)) return {};
+    if (frames_->DrawnFrame() != engine_.GetTime().frameCount && !frames_->Draw(engine_, why)) return {};
+    return device_->ReadPixels();
+}
+
 void Screenshots::Write(const std::string& path) {
-    const Screen& screen = engine_.Singleton<Screen>();
     std::string why;
-    auto scene = [this](std::string& sceneWhy) { return scene_->DrawCameras(engine_, sceneWhy); };
-    if (!drawer_->DrawFrame(UiSystem::Of(engine_).BuildDrawList(), screen.Width(), screen.Height(), kBackground, why,
-                            scene)) {
+    if (!device_) return; // said once when the device did not open
+    if (!frames_->Draw(engine_, why)) {
         engine_.GetLog().Error("Cannot draw screenshot '" + path + "': " + why);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RunOptions.h"
+#include "platform_if/ScreenPixels.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,21 +10,18 @@
 
 namespace lumbera {
 
-class CanvasDrawer;
 class Engine;
-class SceneDrawer;
+class FrameDrawer;
 class IRenderDevice;
 
-// A headless run's drawing: the scene's sprites through its cameras, then the canvases, drawn at the screen's size into
-// an off-screen framebuffer and written as PNG files, the last frame at quit and every Nth frame of a series. It owns
-// the drawing device (wired into the engine's services) and so must outlive the engine.
-class Screenshots {
+// A headless run's drawing: frames drawn at the screen's size into an off-screen framebuffer when something asks
+// for them: PNG files (the last frame at quit, every Nth frame of a series) and screen captures (it is the
+// engine's drawn screen). The drawing device opens at start when screenshots are asked for, else at the first
+// capture; when it cannot open, one line on stderr says so and the run goes on undrawn. It must outlive the engine.
+class Screenshots : public IScreenPixels {
 public:
-    // Null when the options ask for no screenshot, or when no OpenGL ES device opens: then one line on stderr
-    // says so and the run goes on undrawn.
-    static std::unique_ptr<Screenshots> Open(Engine& engine, const RunOptions& options);
-    Screenshots(Engine& engine, const RunOptions& options, std::unique_ptr<IRenderDevice> device);
-    ~Screenshots();
+    Screenshots(Engine& engine, const RunOptions& options);
+    ~Screenshots() override;
     Screenshots(const Screenshots&) = delete;
     Screenshots& operator=(const Screenshots&) = delete;
 
@@ -32,7 +30,11 @@ public:
     // Before the quit sequence: the last frame.
     void AtQuit();
 
+    PixelImage Read(std::string& why) override;
+
 private:
+    // Opens the device on first use; false when it cannot (said once).
+    bool EnsureDevice(std::string& why);
     // Draws the frame as it stands and writes it; a failure is logged with the file and the reason.
     void Write(const std::string& path);
 
@@ -40,8 +42,8 @@ private:
     std::string last_;
     std::optional<ScreenshotSeries> series_;
     std::unique_ptr<IRenderDevice> device_;
-    std::unique_ptr<CanvasDrawer> drawer_;
-    std::unique_ptr<SceneDrawer> scene_;
+    std::unique_ptr<FrameDrawer> frames_;
+    std::string noDevice_; // why the device did not open, once tried
 };
 
 } // namespace lumbera

@@ -14,7 +14,7 @@ class IFontEngine;
 class IHostActivity;
 class IHttpClient;
 class IImageCodec;
-class IRenderDevice;
+class IScreenPixels;
 
 // Reading a service that was never wired: a wiring mistake of the app or the test, never a state to run on.
 class MissingServiceError : public std::logic_error {
@@ -50,7 +50,7 @@ private:
 };
 
 // What the engine is wired to: the backends outside (host activity, crash reports, HTTP, image codec; the
-// drawing device; the WebSocket and audio backends get their slots here as they come) and the records the layers above
+// drawn screen; the WebSocket and audio backends get their slots here as they come) and the records the layers above
 // the engine set at start (paths, configuration, hooks). The app fills it at start, a test with real or fake
 // parts. Nothing in it has an empty default: a read of something not wired throws MissingServiceError.
 class Services {
@@ -60,8 +60,8 @@ public:
     ServiceSlot<IHttpClient> http{"HTTP client"};
     ServiceSlot<const IImageCodec> imageCodec{"image codec"};
     ServiceSlot<const IFontEngine> fonts{"font engine"};
-    // Absent when the run draws nothing (no OpenGL ES, or no screenshot asked for).
-    ServiceSlot<IRenderDevice> drawing{"drawing device"};
+    // What the screen shows; absent when the run draws nothing (no OpenGL ES).
+    ServiceSlot<IScreenPixels> screenPixels{"drawn screen"};
 
     // Records of the layers above, one per type; T names itself for the error with
     // `static constexpr const char* kServiceName`. Set replaces the one before.
