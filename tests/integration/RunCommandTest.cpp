@@ -202,7 +202,8 @@ TEST_F(RunCommand, ExampleShowsTheBootContract) {
     auto r = Run({"--fixed-dt", "0.1", "--frames", "200"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"hello: Main() called", "hello: game table Start", "hello: texture HelloIcon is 32 x 32",
-                             "hello: async load gave ButtonUp", "hello: window UI/HelloWindow opened with GUID 1",
+                             "hello: async load gave ButtonUp", "hello: the sea has 3 fish under camera Main Camera",
+                             "hello: window UI/HelloWindow opened with GUID 1",
                              "hello: window 'HelloWindow' with 2 children on layer WindowUI",
                              "hello: window Start (GUID 1, path UI/HelloWindow)", "hello: clicked Button of window 1",
                              "hello: window UI/UIMessageBox opened with GUID 2", "hello: message box: sure",
@@ -252,6 +253,12 @@ TEST_F(RunCommand, ScreenshotOfTheExampleShowsItsButton) {
                 }
         }
     EXPECT_GT(differing, total / 2) << "background " << background[0] << "," << background[1] << "," << background[2];
+    // The sea's camera under the canvas: its blue where nothing swims, and the first fish, swum 1.3 units a
+    // second for 1.5 s from (-2, 3), orange through the window's half-clear image.
+    const auto sea = Rgb(image, 40, 40);
+    EXPECT_GT(sea[2], sea[0]);
+    const auto fish = Rgb(image, 367, 940);
+    EXPECT_GT(fish[0], fish[2] + 20) << fish[0] << "," << fish[1] << "," << fish[2];
     for (const char* frame : {"frame-000010.png", "frame-000020.png", "frame-000030.png"})
         EXPECT_EQ(ReadPng(series / frame).width, 720) << frame;
     EXPECT_FALSE(std::filesystem::exists(series / "frame-000005.png"));

@@ -76,6 +76,29 @@ local function LoadContent()
     GameMgr.Instance:PreloadUObjectEnqueue("Common", "Buttons")
 end
 
+-- The sea under the windows: a camera and three fish from the bundle "sea", swimming across and round.
+local fish = {}
+local function MakeSea()
+    local sea = ResourceMgr.Instance:LoadGameObject("Sea", "Sea")
+    if sea == nil then return end
+    for i, name in ipairs({ "Fish1", "Fish2", "Fish3" }) do
+        local f = sea.transform:Find(name)
+        local renderer = f.gameObject:GetComponent("SpriteRenderer")
+        -- A fish flipped on x faces left and swims that way.
+        fish[#fish + 1] = { transform = f, speed = (renderer.flipX and -1 or 1) * (0.8 + 0.5 * i) }
+    end
+    print(string.format("hello: the sea has %d fish under camera %s", #fish, Camera.main.name))
+end
+
+local function Swim(deltaTime)
+    for _, f in ipairs(fish) do
+        local p = f.transform.localPosition
+        local x = p.x + f.speed * deltaTime
+        if x > 5 then x = -5 elseif x < -5 then x = 5 end
+        f.transform.localPosition = Vector3.New(x, p.y, p.z)
+    end
+end
+
 function LGameMgr.Start()
     print("hello: game table Start, imei " .. GameMgr.Instance:OnGetImei())
     local root = SceneObject.New("HelloRoot")
@@ -85,6 +108,7 @@ function LGameMgr.Start()
     local p = child.transform.localPosition
     print(string.format("hello: made %s/%s at (%g, %g, %g)", root.name, child.name, p.x, p.y, p.z))
     LoadContent()
+    MakeSea()
     ShowWindows()
 end
 
@@ -104,6 +128,7 @@ end
 function Update(deltaTime, unscaledDeltaTime)
     clock = clock + deltaTime
     RunPending()
+    Swim(deltaTime)
     elapsed = elapsed + deltaTime
     if elapsed >= 1 then
         elapsed = elapsed - 1
