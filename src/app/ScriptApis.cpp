@@ -12,6 +12,7 @@
 #include "script/binding/UiApi.h"
 #include "script/state/ScriptApiRegistry.h"
 #include "ui/script_api.h"
+#include "util/script_api.h"
 
 namespace lumbera {
 
@@ -28,6 +29,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);
     registry.Add("ui", RegisterUiScriptApi);
+    registry.Add("util", RegisterUtilScriptApi);
 }
 
 } // namespace lumbera
