@@ -53,6 +53,7 @@ TEST_F(SaveFileBytes, FailuresAreLoggedWithTheReasonAndSwallowed) {
         {PathOf("missing/f.bin"), "No such file or directory"},
         {PathOf("dir"), "Is a directory"},
         {"", "No such file or directory"},
+        {PathOf("f.bin") + std::string("\0.txt", 5), "the path holds a NUL character"},
     };
     // A read-only directory refuses only where permissions are enforced (not for root).
     if (geteuid() != 0) {
@@ -69,6 +70,7 @@ TEST_F(SaveFileBytes, FailuresAreLoggedWithTheReasonAndSwallowed) {
         EXPECT_EQ(log.Entries()[0].text, "Cannot save file '" + c.path + "': " + c.reason);
     }
     EXPECT_FALSE(std::filesystem::exists(data.Path() / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "f.bin"));
     chmod((data.Path() / "ro").c_str(), 0700);
 }
 
