@@ -134,6 +134,11 @@ function Update(deltaTime, unscaledDeltaTime)
         elapsed = elapsed - 1
         ticks = ticks + 1
         print(string.format("hello: timer tick %d at frame %d (game time %.2f s)", ticks, Time.frameCount, Time.time))
+        if ticks == 2 then
+            -- What the player sees, read back as a texture (nil, with a logged reason, when nothing draws).
+            local shot = GameUtils.CaptureScreen(0, 0, Screen.width, Screen.height)
+            if shot then print(string.format("hello: captured the screen, %d x %d", shot.width, shot.height)) end
+        end
         if ticks == 4 then
             print("hello: done")
             os.exit(0)
