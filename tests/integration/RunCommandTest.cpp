@@ -211,8 +211,9 @@ TEST_F(RunCommand, ExampleShowsTheBootContract) {
                              "hello: window OnDestroy", "hello: timer tick 4", "hello: done"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
     // Its screen capture draws the frame off screen, where OpenGL ES is there to draw it.
-    if (r.err.find("lumbera: no OpenGL ES for drawing: ") == std::string::npos)
+    if (r.err.find("lumbera: no OpenGL ES for drawing: ") == std::string::npos) {
         EXPECT_NE(r.out.find("hello: captured the screen, 720 x 1280"), std::string::npos) << r.out << r.err;
+    }
 }
 
 constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
