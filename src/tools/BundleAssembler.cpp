@@ -1,5 +1,7 @@
 #include "tools/BundleAssembler.h"
 
+#include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteSheet.h"
 #include "engine/bundle/TemplateAssetLinks.h"
@@ -36,6 +38,21 @@ void BundleAssembler::CheckAssetRefs(const ContentBundle& bundle, const Template
             throw PackError(where + "no " + AssetWord(*ref.assetType) + " '" + ref.asset + "' in bundle '" + name +
                             "'");
     });
+}
+
+void BundleAssembler::CheckMaterial(const ContentBundle& bundle, const ContentAssetFile& file,
+                                    const std::string& bytes) const {
+    const std::string origin = "Material " + Quoted(file.path);
+    std::string error;
+    auto data = ParseMaterialJson(bytes, error);
+    if (!data) throw PackError(origin + ": " + error);
+    for (const MaterialTextureRef& t : data->textures) {
+        const std::string name = t.bundle.empty() ? bundle.name : t.bundle;
+        const std::string where = origin + ": " + t.where + ": ";
+        if (!checks_.catalogue.HasBundle(name)) throw PackError(where + "no bundle '" + name + "' in the content");
+        if (!checks_.catalogue.Has(name, t.asset, Texture::StaticType()))
+            throw PackError(where + "no texture '" + t.asset + "' in bundle '" + name + "'");
+    }
 }
 
 AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
@@ -82,6 +99,11 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
                 checks_.codec.Decode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
             if (!decoded.Ok()) throw PackError("Image " + Quoted(file.path) + ": " + decoded.error);
             images[name] = {decoded.image.width, decoded.image.height, file.path};
+        } else if (file.kind.kind == AssetKind::Mesh) {
+            std::string error;
+            if (!ParseMeshJson(bytes, error)) throw PackError("Mesh " + Quoted(file.path) + ": " + error);
+        } else if (file.kind.kind == AssetKind::Material) {
+            CheckMaterial(bundle, file, bytes);
         }
         out.writer.AddFileAsset(name, file.kind.kind, file.fileName, std::move(bytes));
         ++out.assets;

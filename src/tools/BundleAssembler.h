@@ -38,6 +38,7 @@ public:
 
 private:
     void CheckAssetRefs(const ContentBundle& bundle, const TemplateNode& root, const std::string& origin) const;
+    void CheckMaterial(const ContentBundle& bundle, const ContentAssetFile& file, const std::string& bytes) const;
 
     Engine& engine_;
     AssemblyChecks checks_;

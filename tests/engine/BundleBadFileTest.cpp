@@ -78,9 +78,9 @@ TEST_F(BundleBadFileTest, BadFilesDoNotOpen) {
          "bundle.json: /format: unsupported bundle format 2"},
         {"unknown asset type",
          [&] {
-             return Zip({{"bundle.json", Index(R"({"name": "M", "type": "mesh", "file": "M.bin"})")}});
+             return Zip({{"bundle.json", Index(R"({"name": "M", "type": "shader", "file": "M.bin"})")}});
          },
-         "bundle.json: /assets/0/type: unknown asset type 'mesh'"},
+         "bundle.json: /assets/0/type: unknown asset type 'shader'"},
         {"sprite of a missing texture",
          [&] {
              return Zip(

@@ -2,10 +2,13 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/bundle/BundleManifest.h"
+#include "engine/bundle/TemplateAssetLinks.h"
 #include "engine/core/JsonReader.h"
 #include "engine/scene/Engine.h"
 #include "engine/template/ObjectTemplate.h"
@@ -25,6 +28,31 @@ std::string RectText(const Rect& r) {
         return s;
     };
     return "[" + n(r.x) + ", " + n(r.y) + ", " + n(r.width) + ", " + n(r.height) + "]";
+}
+
+// A material's textures are found as a template's asset references are; one that finds nothing leaves the
+// property unset with one warning, so content that lost a texture still draws.
+Material* MakeMaterial(Engine& engine, const AssetOrigin& origin, std::string assetName, const std::string& bytes,
+                       std::string& error, const OwnAssetLookup& own) {
+    auto data = ParseMaterialJson(bytes, error);
+    if (!data) return nullptr;
+    auto* material = engine.CreateAsset<Material>(std::move(assetName), data->shader);
+    material->Values() = std::move(data->values);
+    for (const MaterialTextureRef& t : data->textures) {
+        TemplateRef ref;
+        ref.asset = t.asset;
+        ref.bundle = t.bundle;
+        ref.assetType = &Texture::StaticType();
+        ref.where = t.where;
+        std::string why;
+        Asset* found = FindTemplateAsset(engine, ref, own, origin.where, why);
+        if (found)
+            material->SetTexture(t.property, static_cast<Texture*>(found));
+        else
+            engine.GetLog().Warning("Material '" + origin.name + "' in " + origin.where + ": " + t.where + ": " + why +
+                                    "; the texture stays unset");
+    }
+    return material;
 }
 } // namespace
 
@@ -69,6 +97,13 @@ Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string asse
         if (!data) return nullptr;
         return engine.CreateAsset<BundleManifest>(std::move(assetName), std::move(*data));
     }
+    case AssetKind::Mesh: {
+        auto data = ParseMeshJson(bytes, error);
+        if (!data) return nullptr;
+        return engine.CreateAsset<Mesh>(std::move(assetName), std::move(*data));
+    }
+    case AssetKind::Material:
+        return MakeMaterial(engine, origin, std::move(assetName), bytes, error, own);
     case AssetKind::Sprite:
         break;
     }

@@ -3,6 +3,8 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
@@ -15,7 +17,7 @@
 namespace lumbera {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, std::string_view>, 8> kNames{{
+constexpr std::array<std::pair<AssetKind, std::string_view>, 10> kNames{{
     {AssetKind::Template, "template"},
     {AssetKind::Texture, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -24,6 +26,8 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 8> kNames{{
     {AssetKind::Audio, "audio"},
     {AssetKind::Font, "font"},
     {AssetKind::Manifest, "manifest"},
+    {AssetKind::Mesh, "mesh"},
+    {AssetKind::Material, "material"},
 }};
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -60,6 +64,10 @@ const TypeInfo& AssetKindType(AssetKind kind) {
         return Font::StaticType();
     case AssetKind::Manifest:
         return BundleManifest::StaticType();
+    case AssetKind::Mesh:
+        return Mesh::StaticType();
+    case AssetKind::Material:
+        return Material::StaticType();
     }
     return Asset::StaticType();
 }
@@ -79,8 +87,10 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         AssetKind kind;
         bool sheet;
     };
-    static constexpr std::array<Suffix, 16> kSuffixes{{
+    static constexpr std::array<Suffix, 18> kSuffixes{{
         {".template.json", AssetKind::Template, false},
+        {".mesh.json", AssetKind::Mesh, false},
+        {".mat.json", AssetKind::Material, false},
         {".sprites.json", AssetKind::Sprite, true},
         {".png", AssetKind::Texture, false},
         {".jpg", AssetKind::Texture, false},

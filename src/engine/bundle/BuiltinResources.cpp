@@ -65,8 +65,12 @@ int KindOrder(AssetKind kind) {
         return 6;
     case AssetKind::Manifest:
         return 7;
+    case AssetKind::Mesh:
+        return 8;
+    case AssetKind::Material:
+        return 9;
     }
-    return 8;
+    return 10;
 }
 
 } // namespace
