@@ -1,12 +1,23 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Fields.h"
 
 namespace lumbera {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
+    // The fields every renderer kind has.
+    auto rendererFields = []<class R>(Fields<R> fields) {
+        using B = Renderer;
+        return fields.template ReferenceList<&B::materials_>("materials")
+            .template Property<&B::SortingLayer, &B::SetSortingLayer>("sortingLayer")
+            .template Property<&B::SortingOrder, &B::SetSortingOrder>("sortingOrder")
+            .template Property<&B::LightmapIndex, &B::SetLightmapIndex>("lightmapIndex")
+            .template Property<&B::LightmapScaleOffset, &B::SetLightmapScaleOffset>("lightmapScaleOffset");
+    };
     using C = Camera;
     registry.Register<C>(Fields<C>()
                              .Property<&C::Orthographic, &C::SetOrthographic>("orthographic")
@@ -28,6 +39,15 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&S::FlipY, &S::SetFlipY>("flipY")
                              .Property<&S::SortingLayer, &S::SetSortingLayer>("sortingLayer")
                              .Property<&S::SortingOrder, &S::SetSortingOrder>("sortingOrder"));
+    registry.Register<MeshFilter>(Fields<MeshFilter>().Reference<&MeshFilter::mesh_>("mesh"));
+    registry.Register<MeshRenderer>(rendererFields(Fields<MeshRenderer>()));
+    using L = LineRenderer;
+    registry.Register<L>(rendererFields(Fields<L>())
+                             .Property<&L::StartWidth, &L::SetStartWidth>("startWidth")
+                             .Property<&L::EndWidth, &L::SetEndWidth>("endWidth")
+                             .Property<&L::StartColor, &L::SetStartColor>("startColor")
+                             .Property<&L::EndColor, &L::SetEndColor>("endColor")
+                             .Property<&L::UseWorldSpace, &L::SetUseWorldSpace>("useWorldSpace"));
 }
 
 } // namespace lumbera

@@ -5,6 +5,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
+#include "script/binding/MeshApi.h"
 #include "script/binding/StackRect.h"
 
 #include <optional>
@@ -96,6 +97,7 @@ void RegisterRenderApi(lua_State* L) {
     RegisterRayAndTarget(L);
     RegisterCamera(L);
     RegisterSpriteRenderer(L);
+    RegisterMeshApi(L);
 }
 
 } // namespace lumbera::script

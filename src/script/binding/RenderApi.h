@@ -4,7 +4,7 @@ struct lua_State;
 
 namespace lumbera::script {
 
-// Cameras, rays and render textures, for scripts.
+// Cameras, rays, render textures, renderers, meshes and materials, for scripts.
 void RegisterRenderApi(lua_State* L);
 
 } // namespace lumbera::script
