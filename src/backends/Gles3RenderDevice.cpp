@@ -14,10 +14,12 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
 uniform vec2 uViewport;
+uniform float uFlipY; // -1 into a render target, so its texture's first row is the top of what was drawn
 out vec4 vColor;
 out vec2 vUv;
 void main() {
-    gl_Position = vec4(aPosition.xy / uViewport * 2.0 - 1.0, aPosition.z, 1.0);
+    vec2 ndc = aPosition.xy / uViewport * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, ndc.y * uFlipY, aPosition.z, 1.0);
     vColor = aColor;
     vUv = aUv;
 }
@@ -73,10 +75,15 @@ Gles3RenderDevice::Gles3RenderDevice(std::unique_ptr<EglHeadlessContext> context
 
 Gles3RenderDevice::~Gles3RenderDevice() {
     if (!context_ || !context_->MakeCurrent()) return;
+    for (const auto& [id, target] : targets_) {
+        glDeleteFramebuffers(1, &target.framebuffer);
+        glDeleteRenderbuffers(1, &target.depth);
+    }
     for (const auto& [id, texture] : textures_) glDeleteTextures(1, &texture);
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
+    glDeleteBuffers(1, &triangleIndexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteRenderbuffers(1, &colorBuffer_);
@@ -99,7 +106,9 @@ bool Gles3RenderDevice::Setup(int width, int height, std::string& why) {
     shader_ = std::make_unique<GlShader>(kVertexShader, kFragmentShader, why);
     if (!shader_->Valid()) return false;
     viewportUniform_ = shader_->Uniform("uViewport");
+    flipUniform_ = shader_->Uniform("uFlipY");
     glUseProgram(shader_->Program());
+    glUniform1f(flipUniform_, 1.0f);
     glUniform1i(shader_->Uniform("uTexture"), 0);
 
     GLint maxTexture = 0, maxRenderbuffer = 0;
@@ -116,6 +125,7 @@ bool Gles3RenderDevice::Setup(int width, int height, std::string& why) {
     glBindVertexArray(vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
+    glGenBuffers(1, &triangleIndexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_); // kept in the vertex array
     const auto stride = GLsizei(sizeof(RenderVertex));
@@ -179,8 +189,11 @@ bool Gles3RenderDevice::Begin(int width, int height, RgbaColor clear, std::strin
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(shader_->Program());
     glUniform2f(viewportUniform_, float(width), float(height));
+    glUniform1f(flipUniform_, 1.0f);
+    current_ = {};
     drawCalls_ = 0;
     batch_.clear();
+    triangleIndices_.clear();
     inFrame_ = hasFrame_ = true;
     return true;
 }
@@ -194,20 +207,91 @@ bool Gles3RenderDevice::DrawQuads(const DrawState& state, std::span<const Render
         why = "DrawQuads got " + std::to_string(vertices.size()) + " vertices, not four per quad";
         return false;
     }
-    if (state.texture && !textures_.contains(state.texture.id)) {
-        why = "DrawQuads names texture " + std::to_string(state.texture.id) + ", which the device does not hold";
+    if (!KnownTexture(state, "DrawQuads", why)) return false;
+    if (vertices.empty()) return true;
+    Batch(state, false);
+    batch_.insert(batch_.end(), vertices.begin(), vertices.end());
+    return true;
+}
+
+bool Gles3RenderDevice::KnownTexture(const DrawState& state, const char* what, std::string& why) const {
+    if (!state.texture || textures_.contains(state.texture.id)) return true;
+    why = std::string(what) + " names texture " + std::to_string(state.texture.id) + ", which the device does not hold";
+    return false;
+}
+
+void Gles3RenderDevice::Batch(const DrawState& state, bool triangles) {
+    if (!batch_.empty() && (!(state == pending_) || batchTriangles_ != triangles)) Flush();
+    pending_ = state;
+    batchTriangles_ = triangles;
+}
+
+bool Gles3RenderDevice::TargetOwns(TextureHandle texture) const {
+    for (const auto& [id, target] : targets_)
+        if (target.texture == texture) return true;
+    return false;
+}
+
+bool Gles3RenderDevice::DrawTriangles(const DrawState& state, std::span<const RenderVertex> vertices,
+                                      std::span<const uint32_t> indices, std::string& why) {
+    if (!inFrame_) {
+        why = "DrawTriangles outside a frame (Begin first)";
         return false;
     }
-    if (vertices.empty()) return true;
-    if (!batch_.empty() && !(state == pending_)) Flush();
-    pending_ = state;
+    if (!KnownTexture(state, "DrawTriangles", why)) return false;
+    if (indices.size() % 3 != 0) {
+        why = "DrawTriangles got " + std::to_string(indices.size()) + " indices, not three per triangle";
+        return false;
+    }
+    for (uint32_t i : indices)
+        if (i >= vertices.size()) {
+            why = "DrawTriangles got index " + std::to_string(i) + " for " + std::to_string(vertices.size()) +
+                  " vertices";
+            return false;
+        }
+    if (indices.empty()) return true;
+    Batch(state, true);
+    const auto base = GLuint(batch_.size());
     batch_.insert(batch_.end(), vertices.begin(), vertices.end());
+    for (uint32_t i : indices) triangleIndices_.push_back(base + i);
+    return true;
+}
+
+bool Gles3RenderDevice::Clear(std::optional<RgbaColor> color, bool depth, std::optional<PixelRect> rect,
+                              std::string& why) {
+    if (!inFrame_) {
+        why = "Clear outside a frame (Begin first)";
+        return false;
+    }
+    if (!color && !depth) return true;
+    if (!Current(why)) return false;
+    Flush();
+    BindDrawTarget();
+    if (rect) {
+        const PixelRect r = GlRect(*rect);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, r.y, std::max(r.width, 0), std::max(r.height, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(color->r, color->g, color->b, color->a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepthf(1.0f);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    glClear(bits);
     return true;
 }
 
 void Gles3RenderDevice::End() {
     if (!inFrame_) return;
     if (context_->MakeCurrent()) Flush();
+    current_ = {};
     inFrame_ = false;
 }
 
@@ -265,15 +349,16 @@ void Gles3RenderDevice::ApplyState(const DrawState& state) {
         break;
     }
     if (state.clip) {
+        const PixelRect r = GlRect(*state.clip);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(state.clip->x, state.clip->y, std::max(state.clip->width, 0), std::max(state.clip->height, 0));
+        glScissor(r.x, r.y, std::max(r.width, 0), std::max(r.height, 0));
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
     if (state.depthTest) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
+        glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
@@ -281,18 +366,128 @@ void Gles3RenderDevice::ApplyState(const DrawState& state) {
 
 void Gles3RenderDevice::Flush() {
     if (batch_.empty()) return;
-    const size_t quads = batch_.size() / 4;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glUseProgram(shader_->Program());
+    BindDrawTarget();
     glBindVertexArray(vertexArray_);
-    GrowIndices(quads);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     // A fresh store each time, so the driver need not wait for the last draw to finish reading the old one.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(RenderVertex)), batch_.data(), GL_STREAM_DRAW);
     ApplyState(pending_);
-    glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+    if (batchTriangles_) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, triangleIndexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangleIndices_.size() * sizeof(GLuint)),
+                     triangleIndices_.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(triangleIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_); // the vertex array's own again, for quads
+        triangleIndices_.clear();
+    } else {
+        const size_t quads = batch_.size() / 4;
+        GrowIndices(quads);
+        glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+    }
     ++drawCalls_;
     batch_.clear();
+}
+
+void Gles3RenderDevice::BindDrawTarget() {
+    glUseProgram(shader_->Program());
+    auto it = current_ ? targets_.find(current_.id) : targets_.end();
+    if (it == targets_.end()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, width_, height_);
+        glUniform2f(viewportUniform_, float(width_), float(height_));
+        glUniform1f(flipUniform_, 1.0f);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+    glViewport(0, 0, it->second.width, it->second.height);
+    glUniform2f(viewportUniform_, float(it->second.width), float(it->second.height));
+    glUniform1f(flipUniform_, -1.0f);
+}
+
+PixelRect Gles3RenderDevice::GlRect(const PixelRect& r) const {
+    auto it = current_ ? targets_.find(current_.id) : targets_.end();
+    if (it == targets_.end()) return r;
+    return {r.x, it->second.height - r.y - r.height, r.width, r.height};
+}
+
+RenderTargetHandle Gles3RenderDevice::CreateRenderTarget(int width, int height, bool depth, std::string& why) {
+    if (width <= 0 || height <= 0 || width > maxSize_ || height > maxSize_) {
+        why = "render target size " + std::to_string(width) + "x" + std::to_string(height) + " is outside 1.." +
+              std::to_string(maxSize_);
+        return {};
+    }
+    if (!Current(why)) return {};
+    Flush();
+    const TextureHandle texture =
+        CreateTexture(PixelImage{width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0)}, why);
+    if (!texture) return {};
+    Target target;
+    target.texture = texture;
+    target.width = width;
+    target.height = height;
+    ClearGlErrors();
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_.at(texture.id), 0);
+    if (depth) {
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+    }
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const GLenum error = glGetError();
+    BindDrawTarget();
+    if (error != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE) {
+        why = "render target of " + std::to_string(width) + "x" + std::to_string(height) + " cannot be made (" +
+              (error != GL_NO_ERROR ? GlErrorText(error) : "status " + std::to_string(status)) + ")";
+        glDeleteFramebuffers(1, &target.framebuffer);
+        glDeleteRenderbuffers(1, &target.depth);
+        glDeleteTextures(1, &textures_.at(texture.id));
+        textures_.erase(texture.id);
+        return {};
+    }
+    const RenderTargetHandle handle{nextTarget_++};
+    targets_.emplace(handle.id, target);
+    return handle;
+}
+
+TextureHandle Gles3RenderDevice::RenderTargetTexture(RenderTargetHandle target) const {
+    auto it = targets_.find(target.id);
+    return it == targets_.end() ? TextureHandle{} : it->second.texture;
+}
+
+bool Gles3RenderDevice::SetRenderTarget(RenderTargetHandle target, std::string& why) {
+    if (!inFrame_) {
+        why = "SetRenderTarget outside a frame (Begin first)";
+        return false;
+    }
+    if (target && !targets_.contains(target.id)) {
+        why = "SetRenderTarget names target " + std::to_string(target.id) + ", which the device does not hold";
+        return false;
+    }
+    if (!Current(why)) return false;
+    if (target == current_) return true;
+    Flush();
+    current_ = target;
+    BindDrawTarget();
+    return true;
+}
+
+void Gles3RenderDevice::DestroyRenderTarget(RenderTargetHandle target) {
+    auto it = targets_.find(target.id);
+    if (!target || it == targets_.end() || !context_->MakeCurrent()) return;
+    Flush();
+    if (current_ == target) current_ = {};
+    glDeleteFramebuffers(1, &it->second.framebuffer);
+    glDeleteRenderbuffers(1, &it->second.depth);
+    const TextureHandle texture = it->second.texture;
+    targets_.erase(it);
+    if (auto t = textures_.find(texture.id); t != textures_.end()) {
+        glDeleteTextures(1, &t->second);
+        textures_.erase(t);
+    }
+    BindDrawTarget();
 }
 
 bool Gles3RenderDevice::Upload(GLuint texture, const PixelImage& image, std::string& why) {
@@ -344,6 +539,10 @@ bool Gles3RenderDevice::UpdateTexture(TextureHandle texture, const PixelImage& i
         why = "UpdateTexture names texture " + std::to_string(texture.id) + ", which the device does not hold";
         return false;
     }
+    if (TargetOwns(texture)) {
+        why = "UpdateTexture names the texture of a render target, which only drawing changes";
+        return false;
+    }
     if (!Current(why)) return false;
     if (pending_.texture == texture) Flush(); // the batch so far draws with the pixels it was given
     return Upload(it->second, image, why);
@@ -352,6 +551,7 @@ bool Gles3RenderDevice::UpdateTexture(TextureHandle texture, const PixelImage& i
 void Gles3RenderDevice::DestroyTexture(TextureHandle texture) {
     auto it = textures_.find(texture.id);
     if (!texture || it == textures_.end() || !context_->MakeCurrent()) return;
+    if (TargetOwns(texture)) return; // it goes with its target
     if (pending_.texture == texture) Flush();
     glDeleteTextures(1, &it->second);
     textures_.erase(it);

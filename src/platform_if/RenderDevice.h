@@ -37,6 +37,14 @@ struct TextureHandle {
     bool operator==(const TextureHandle&) const = default;
 };
 
+// An off-screen target the device holds (a colour texture and, when asked, a depth buffer); the default
+// handle is "none", which stands for the frame itself.
+struct RenderTargetHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const RenderTargetHandle&) const = default;
+};
+
 enum class BlendMode {
     Opaque,   // the source replaces what is there
     Alpha,    // source over destination by the source's alpha
@@ -57,7 +65,8 @@ struct DrawState {
     TextureHandle texture{};
     BlendMode blend = BlendMode::Alpha;
     std::optional<PixelRect> clip{}; // pixels outside it are left alone; none: the whole frame
-    bool depthTest = false;          // test and write depth (scene geometry); canvases draw without
+    bool depthTest = false;          // test depth (scene geometry); canvases draw without
+    bool depthWrite = true;          // with depthTest: also write it (see-through geometry tests only)
     bool operator==(const DrawState&) const = default;
 };
 
@@ -74,6 +83,13 @@ public:
     // (such as bottom-left, bottom-right, top-right, top-left). A vertex count that is not a multiple of four, an
     // unknown texture or a call outside a frame draws nothing.
     virtual bool DrawQuads(const DrawState& state, std::span<const RenderVertex> vertices, std::string& why) = 0;
+    // Triangles of three indices each into vertices. An index count that is not a multiple of three, an index
+    // past the vertices, an unknown texture or a call outside a frame draws nothing.
+    virtual bool DrawTriangles(const DrawState& state, std::span<const RenderVertex> vertices,
+                               std::span<const uint32_t> indices, std::string& why) = 0;
+    // Clears the colour (when given) and the depth (when asked) of what is drawn into, within the rectangle
+    // (none: all of it). Outside a frame it does nothing and says so.
+    virtual bool Clear(std::optional<RgbaColor> color, bool depth, std::optional<PixelRect> rect, std::string& why) = 0;
     // Flushes the frame's last batch.
     virtual void End() = 0;
     // The last finished frame (or the current one so far), rows from the top; empty before the first frame.
@@ -88,6 +104,17 @@ public:
     virtual TextureHandle CreateTexture(const PixelImage& image, std::string& why) = 0;
     virtual bool UpdateTexture(TextureHandle texture, const PixelImage& image, std::string& why) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
+
+    // Render targets: width x height RGBA8 with a depth buffer when depth is set; the none handle when it
+    // fails. Within a frame, SetRenderTarget sends the draws that follow into the target (its pixels counted
+    // from its bottom-left corner, as the frame's) until it is set back to none; the frame's own contents are
+    // kept meanwhile. A target's texture draws like any other texture, rows from the top of what was drawn.
+    // Destroying the target (or the none handle, or an unknown one) also removes its texture; a frame that was
+    // drawing into it goes back to the frame.
+    virtual RenderTargetHandle CreateRenderTarget(int width, int height, bool depth, std::string& why) = 0;
+    virtual TextureHandle RenderTargetTexture(RenderTargetHandle target) const = 0;
+    virtual bool SetRenderTarget(RenderTargetHandle target, std::string& why) = 0;
+    virtual void DestroyRenderTarget(RenderTargetHandle target) = 0;
 };
 
 } // namespace lumbera

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "ui/BgTextrue.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICompatibility.h"
@@ -23,6 +24,7 @@ void RegisterScreenAdaptationComponents(ComponentRegistry& registry) {
     UIBackGroundSet::Register(registry);
     SivSafeAreaView::Register(registry);
     UICompatibility::Register(registry);
+    BgTextrue::Register(registry);
 }
 
 void RegisterWindowComponents(ComponentRegistry& registry) {

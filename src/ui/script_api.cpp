@@ -2,6 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
+#include "ui/BgTextrue.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
@@ -62,6 +63,11 @@ void RegisterScreenAdaptation(lua_State* L) {
         .Field<&B::UseRatio>("UseRatio");
     Class<SivSafeAreaView>(L, "SivSafeAreaView").Method<&SivSafeAreaView::ApplySafeArea>("ApplySafeArea");
     Class<UICompatibility>(L, "UICompatibility").Method<&UICompatibility::SetCompatibility>("SetCompatibility");
+    Class<BgTextrue>(L, "BgTextrue")
+        .Field<&BgTextrue::width>("width")
+        .Field<&BgTextrue::height>("height")
+        .Method<&BgTextrue::getBgTexture>("getBgTexture")
+        .Method<&BgTextrue::setBgTexture>("setBgTexture");
 }
 
 // A WindowMgr member as a function of the script's handle.

@@ -3,6 +3,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Text.h"
@@ -54,6 +55,7 @@ std::string LineKey(ObjectId font, const std::string& line, int size, FontStyle 
 CanvasDrawer::~CanvasDrawer() {
     for (auto& [id, t] : textures_) device_.DestroyTexture(t.handle);
     for (auto& [key, l] : lines_) device_.DestroyTexture(l.handle);
+    for (auto& [id, t] : targets_) device_.DestroyRenderTarget(t.handle);
 }
 
 bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why,
@@ -147,7 +149,19 @@ bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, std::string&
     return true;
 }
 
+RenderTargetHandle CanvasDrawer::TargetOf(const RenderTexture& texture) {
+    auto it = targets_.find(texture.Id());
+    if (it == targets_.end()) {
+        std::string why;
+        AssetTarget made{Ref<const RenderTexture>(&texture),
+                         device_.CreateRenderTarget(texture.Width(), texture.Height(), texture.DepthBits() > 0, why)};
+        it = targets_.emplace(texture.Id(), made).first;
+    }
+    return it->second.handle;
+}
+
 TextureHandle CanvasDrawer::TextureOf(const Texture& texture) {
+    if (const auto* target = Cast<RenderTexture>(&texture)) return device_.RenderTargetTexture(TargetOf(*target));
     auto it = textures_.find(texture.Id());
     if (it == textures_.end()) {
         std::string why;
@@ -183,6 +197,11 @@ void CanvasDrawer::Evict() {
     std::erase_if(textures_, [&](auto& entry) {
         if (entry.second.asset.Alive()) return false;
         device_.DestroyTexture(entry.second.handle);
+        return true;
+    });
+    std::erase_if(targets_, [&](auto& entry) {
+        if (entry.second.asset.Alive()) return false;
+        device_.DestroyRenderTarget(entry.second.handle);
         return true;
     });
     std::erase_if(lines_, [&](auto& entry) {

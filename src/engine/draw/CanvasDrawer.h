@@ -14,6 +14,7 @@
 namespace lumbera {
 
 class DrawList;
+class RenderTexture;
 class Text;
 class Texture;
 struct DrawItem;
@@ -42,8 +43,12 @@ public:
     bool DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why,
                    const Underneath& underneath = {});
 
-    // The GPU texture of a texture asset, made on first use and kept (none when the device refused it).
+    // The GPU texture of a texture asset, made on first use and kept (none when the device refused it); for a
+    // render texture, its render target's texture.
     TextureHandle TextureOf(const Texture& texture);
+    // The render target of a render texture (its size, a depth buffer when it has depth bits), made on first
+    // use and kept until the asset is gone; none when the device refused it.
+    RenderTargetHandle TargetOf(const RenderTexture& texture);
 
     size_t CachedTextures() const { return textures_.size(); }
     size_t CachedLines() const { return lines_.size(); }
@@ -67,7 +72,13 @@ private:
 
     IRenderDevice& device_;
     int64_t frame_ = 0;
+    struct AssetTarget {
+        Ref<const RenderTexture> asset;
+        RenderTargetHandle handle;
+    };
+
     std::unordered_map<ObjectId, AssetTexture> textures_;
+    std::unordered_map<ObjectId, AssetTarget> targets_;
     std::unordered_map<std::string, LineTexture> lines_;
     std::vector<RenderVertex> quad_;
 };

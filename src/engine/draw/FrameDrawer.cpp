@@ -15,7 +15,9 @@ const RgbaColor kBackground{0, 0, 0, 1};
 
 FrameDrawer::FrameDrawer(IRenderDevice& device)
     : device_(device), canvas_(std::make_unique<CanvasDrawer>(device)),
-      scene_(std::make_unique<SceneDrawer>(device, [this](const Texture& t) { return canvas_->TextureOf(t); })) {}
+      scene_(std::make_unique<SceneDrawer>(
+          device, [this](const Texture& t) { return canvas_->TextureOf(t); },
+          [this](const RenderTexture& t) { return canvas_->TargetOf(t); })) {}
 
 FrameDrawer::~FrameDrawer() = default;
 

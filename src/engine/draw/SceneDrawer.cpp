@@ -1,17 +1,19 @@
 #include "engine/draw/SceneDrawer.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
-#include <glm/mat4x4.hpp>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
+#include <variant>
 
 namespace lumbera {
 
@@ -25,15 +27,70 @@ std::optional<PixelRect> WholePixels(const Rect& r) {
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-struct Placed {
-    const SpriteRenderer* renderer;
-    float distance; // along the camera's forward axis
-};
+RgbaColor ToRgba(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
+
+bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+// How a material's shader mixes with what is there: by its name, and see-through whenever a colour is.
+BlendMode BlendOf(const Material* m, bool seeThroughColor) {
+    const std::string shader = m ? m->Shader() : std::string();
+    if (Contains(shader, "Additive")) return BlendMode::Additive;
+    if (seeThroughColor || Contains(shader, "Transparent") || Contains(shader, "Particle") ||
+        Contains(shader, "Alpha") || Contains(shader, "Sprite"))
+        return BlendMode::Alpha;
+    return BlendMode::Opaque;
+}
 
 } // namespace
 
+struct SceneDrawer::View {
+    Rect pixels;
+    PixelRect clip;
+    glm::mat4 view;
+    glm::mat4 viewProjection;
+    glm::vec3 eye;
+    glm::vec3 forward;
+    bool orthographic = false;
+
+    // The pixel position and depth of a point given in clip space; none behind a perspective camera.
+    std::optional<glm::vec3> Pixel(const glm::vec4& clipPos) const {
+        if (clipPos.w <= 1e-6f) return std::nullopt;
+        const glm::vec3 ndc = glm::vec3(clipPos) / clipPos.w;
+        return glm::vec3(pixels.x + (ndc.x * 0.5f + 0.5f) * pixels.width,
+                         pixels.y + (ndc.y * 0.5f + 0.5f) * pixels.height, ndc.z);
+    }
+    float Distance(const glm::vec3& world) const { return (view * glm::vec4(world, 1.0f)).z; }
+};
+
+struct SceneDrawer::Blended {
+    std::variant<const SpriteRenderer*, MeshRenderer*, const LineRenderer*> renderer;
+    int sortingLayer = 0;
+    int sortingOrder = 0;
+    float distance = 0; // along the camera's forward axis
+};
+
+TextureHandle SceneDrawer::DeviceTexture(const Texture* texture) {
+    return texture ? textures_(*texture) : TextureHandle{};
+}
+
 bool SceneDrawer::DrawCameras(Engine& engine, std::string& why) {
-    for (const Camera* camera : Camera::AllCameras(engine)) {
+    const std::vector<Camera*> cameras = Camera::AllCameras(engine);
+    // Targets first, so a screen camera's frame (or a canvas) can show what they drew this frame.
+    for (const Camera* camera : cameras) {
+        RenderTexture* target = camera->TargetTexture();
+        if (!target || !targets_ || !camera->IsActiveAndEnabled()) continue;
+        const RenderTargetHandle handle = targets_(*target);
+        if (!handle) continue;
+        if (!device_.SetRenderTarget(handle, why)) return false;
+        const bool drawn = DrawCamera(engine, *camera, why);
+        std::string backWhy;
+        if (!device_.SetRenderTarget({}, backWhy) && drawn) {
+            why = backWhy;
+            return false;
+        }
+        if (!drawn) return false;
+    }
+    for (const Camera* camera : cameras) {
         if (camera->TargetTexture() || !camera->IsActiveAndEnabled()) continue;
         if (!DrawCamera(engine, *camera, why)) return false;
     }
@@ -41,91 +98,192 @@ bool SceneDrawer::DrawCameras(Engine& engine, std::string& why) {
 }
 
 bool SceneDrawer::DrawCamera(Engine& engine, const Camera& camera, std::string& why) {
-    const Rect pixels = camera.PixelRect();
-    const std::optional<PixelRect> clip = WholePixels(pixels);
+    View v;
+    v.pixels = camera.PixelRect();
+    const std::optional<PixelRect> clip = WholePixels(v.pixels);
     if (!clip) return true;
-    DrawState state;
-    state.clip = clip;
+    v.clip = *clip;
+    v.view = camera.WorldToCameraMatrix();
+    v.viewProjection = camera.ProjectionMatrix() * v.view;
+    v.eye = camera.GetSceneObject().GetTransform().Position();
+    v.forward = glm::vec3(camera.CameraToWorldMatrix() * glm::vec4(0, 0, 1, 0));
+    v.orthographic = camera.Orthographic();
+
     const CameraClearFlags flags = camera.ClearFlags();
-    if (flags == CameraClearFlags::SolidColor || flags == CameraClearFlags::Skybox) {
+    if (flags != CameraClearFlags::Nothing) {
         // No sky is drawn: a sky camera clears to its background colour too.
-        const glm::vec4 c = camera.BackgroundColor();
-        const RgbaColor color{c.r, c.g, c.b, 1.0f};
-        const float x0 = float(clip->x), y0 = float(clip->y);
-        const float x1 = x0 + float(clip->width), y1 = y0 + float(clip->height);
-        quad_ = {{x0, y0, 1, color}, {x0, y1, 1, color}, {x1, y1, 1, color}, {x1, y0, 1, color}};
-        DrawState clear = state;
-        clear.blend = BlendMode::Opaque;
-        if (!device_.DrawQuads(clear, quad_, why)) return false;
+        std::optional<RgbaColor> color;
+        if (flags != CameraClearFlags::Depth) {
+            const glm::vec4 c = camera.BackgroundColor();
+            color = RgbaColor{c.r, c.g, c.b, 1.0f};
+        }
+        if (!device_.Clear(color, true, v.clip, why)) return false;
     }
 
-    const glm::mat4 view = camera.WorldToCameraMatrix();
-    const glm::mat4 viewProjection = camera.ProjectionMatrix() * view;
-    std::vector<Placed> placed;
-    for (const SpriteRenderer* r : SpriteRenderer::AllEnabled(engine)) {
-        if (!r->IsActiveAndEnabled() || !r->GetSprite() || r->Color().a <= 0.0f) continue;
-        if (!camera.SeesLayer(r->GetSceneObject().Layer())) continue;
-        const glm::vec3 at = r->GetSceneObject().GetTransform().Position();
-        placed.push_back({r, (view * glm::vec4(at, 1.0f)).z});
+    const auto sees = [&](const Component& c) {
+        return c.IsActiveAndEnabled() && camera.SeesLayer(c.GetSceneObject().Layer());
+    };
+    std::vector<Blended> blended;
+    for (MeshRenderer* r : MeshRenderer::AllEnabled(engine)) {
+        if (!sees(*r)) continue;
+        const Material* m = r->SharedMaterial();
+        if (BlendOf(m, r->DrawColor(m).a < 1.0f) == BlendMode::Opaque) {
+            if (!DrawMesh(v, *r, false, why)) return false;
+            continue;
+        }
+        blended.push_back(
+            {r, r->SortingLayer(), r->SortingOrder(), v.Distance(r->GetSceneObject().GetTransform().Position())});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        if (a.renderer->SortingLayer() != b.renderer->SortingLayer())
-            return a.renderer->SortingLayer() < b.renderer->SortingLayer();
-        if (a.renderer->SortingOrder() != b.renderer->SortingOrder())
-            return a.renderer->SortingOrder() < b.renderer->SortingOrder();
+    for (const SpriteRenderer* r : SpriteRenderer::AllEnabled(engine)) {
+        if (!sees(*r) || !r->GetSprite() || r->Color().a <= 0.0f) continue;
+        blended.push_back(
+            {r, r->SortingLayer(), r->SortingOrder(), v.Distance(r->GetSceneObject().GetTransform().Position())});
+    }
+    for (const LineRenderer* r : LineRenderer::AllEnabled(engine)) {
+        if (!sees(*r) || r->PositionCount() < 2) continue;
+        blended.push_back(
+            {r, r->SortingLayer(), r->SortingOrder(), v.Distance(r->GetSceneObject().GetTransform().Position())});
+    }
+    std::stable_sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) {
+        if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         return a.distance > b.distance;
     });
-
-    for (const Placed& p : placed) {
-        const SpriteRenderer& r = *p.renderer;
-        const Sprite& sprite = *r.GetSprite();
-        const Rect& rect = sprite.GetRect();
-        const glm::vec2 pivot = sprite.PivotPixels();
-        const float left = -pivot.x / SpriteRenderer::kPixelsPerUnit;
-        const float right = (rect.width - pivot.x) / SpriteRenderer::kPixelsPerUnit;
-        const float bottom = -pivot.y / SpriteRenderer::kPixelsPerUnit;
-        const float top = (rect.height - pivot.y) / SpriteRenderer::kPixelsPerUnit;
-        const glm::mat4 toClip = viewProjection * r.GetSceneObject().GetTransform().LocalToWorldMatrix();
-
-        // UVs count v down from the texture's top row; the sprite rectangle counts y up.
-        float u0 = 0, u1 = 1, vBottom = 1, vTop = 0;
-        DrawState spriteState = state;
-        if (const Texture* texture = sprite.GetTexture()) {
-            spriteState.texture = textures_(*texture);
-            const float w = float(texture->Width()), h = float(texture->Height());
-            u0 = rect.x / w;
-            u1 = (rect.x + rect.width) / w;
-            vBottom = 1.0f - rect.y / h;
-            vTop = 1.0f - (rect.y + rect.height) / h;
-        }
-        if (r.FlipX()) std::swap(u0, u1);
-        if (r.FlipY()) std::swap(vBottom, vTop);
-
-        const glm::vec4 c = r.Color();
-        const RgbaColor color{c.r, c.g, c.b, c.a};
-        const std::array<glm::vec4, 4> corners{glm::vec4(left, bottom, 0, 1), glm::vec4(left, top, 0, 1),
-                                               glm::vec4(right, top, 0, 1), glm::vec4(right, bottom, 0, 1)};
-        const std::array<glm::vec2, 4> uvs{glm::vec2(u0, vBottom), glm::vec2(u0, vTop), glm::vec2(u1, vTop),
-                                           glm::vec2(u1, vBottom)};
-        quad_.clear();
-        bool outside = false;
-        bool allBeyond = true;
-        for (size_t i = 0; i < 4; ++i) {
-            const glm::vec4 clipPos = toClip * corners[i];
-            // A corner behind a perspective camera has no place on the screen.
-            if (clipPos.w <= 1e-6f) {
-                outside = true;
-                break;
-            }
-            const glm::vec3 ndc = glm::vec3(clipPos) / clipPos.w;
-            if (ndc.z >= -1.0f && ndc.z <= 1.0f) allBeyond = false;
-            quad_.push_back({pixels.x + (ndc.x * 0.5f + 0.5f) * pixels.width,
-                             pixels.y + (ndc.y * 0.5f + 0.5f) * pixels.height, ndc.z, color, uvs[i].x, uvs[i].y});
-        }
-        if (outside || allBeyond) continue;
-        if (!device_.DrawQuads(spriteState, quad_, why)) return false;
+    for (const Blended& b : blended) {
+        bool ok = true;
+        if (auto* s = std::get_if<const SpriteRenderer*>(&b.renderer)) ok = DrawSprite(v, **s, why);
+        if (auto* m = std::get_if<MeshRenderer*>(&b.renderer)) ok = DrawMesh(v, **m, true, why);
+        if (auto* l = std::get_if<const LineRenderer*>(&b.renderer)) ok = DrawLine(v, **l, why);
+        if (!ok) return false;
     }
     return true;
+}
+
+bool SceneDrawer::DrawSprite(const View& v, const SpriteRenderer& r, std::string& why) {
+    const Sprite& sprite = *r.GetSprite();
+    const Rect& rect = sprite.GetRect();
+    const glm::vec2 pivot = sprite.PivotPixels();
+    const float left = -pivot.x / SpriteRenderer::kPixelsPerUnit;
+    const float right = (rect.width - pivot.x) / SpriteRenderer::kPixelsPerUnit;
+    const float bottom = -pivot.y / SpriteRenderer::kPixelsPerUnit;
+    const float top = (rect.height - pivot.y) / SpriteRenderer::kPixelsPerUnit;
+    const glm::mat4 toClip = v.viewProjection * r.GetSceneObject().GetTransform().LocalToWorldMatrix();
+
+    // UVs count v down from the texture's top row; the sprite rectangle counts y up.
+    float u0 = 0, u1 = 1, vBottom = 1, vTop = 0;
+    DrawState state;
+    state.clip = v.clip;
+    state.depthTest = true;
+    state.depthWrite = false;
+    if (const Texture* texture = sprite.GetTexture()) {
+        state.texture = textures_(*texture);
+        const float w = float(texture->Width()), h = float(texture->Height());
+        u0 = rect.x / w;
+        u1 = (rect.x + rect.width) / w;
+        vBottom = 1.0f - rect.y / h;
+        vTop = 1.0f - (rect.y + rect.height) / h;
+    }
+    if (r.FlipX()) std::swap(u0, u1);
+    if (r.FlipY()) std::swap(vBottom, vTop);
+
+    const RgbaColor color = ToRgba(r.Color());
+    const std::array<glm::vec4, 4> corners{glm::vec4(left, bottom, 0, 1), glm::vec4(left, top, 0, 1),
+                                           glm::vec4(right, top, 0, 1), glm::vec4(right, bottom, 0, 1)};
+    const std::array<glm::vec2, 4> uvs{glm::vec2(u0, vBottom), glm::vec2(u0, vTop), glm::vec2(u1, vTop),
+                                       glm::vec2(u1, vBottom)};
+    vertices_.clear();
+    bool allBeyond = true;
+    for (size_t i = 0; i < 4; ++i) {
+        // A corner behind a perspective camera has no place on the screen.
+        const std::optional<glm::vec3> p = v.Pixel(toClip * corners[i]);
+        if (!p) return true;
+        if (p->z >= -1.0f && p->z <= 1.0f) allBeyond = false;
+        vertices_.push_back({p->x, p->y, p->z, color, uvs[i].x, uvs[i].y});
+    }
+    if (allBeyond) return true;
+    return device_.DrawQuads(state, vertices_, why);
+}
+
+bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::string& why) {
+    const SceneObject& object = r.GetSceneObject();
+    const auto* filter = object.GetComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
+    if (!mesh || mesh->Triangles().empty()) return true;
+    if (std::string problem = mesh->Data().Problem(); !problem.empty()) {
+        if (r.FirstReportOf(*mesh))
+            r.GetEngine().GetLog().Warning("Mesh renderer of '" + object.Name() + "' draws nothing: mesh '" +
+                                           mesh->Name() + "': " + problem);
+        return true;
+    }
+    const Material* material = r.SharedMaterial();
+    const glm::vec4 tint = r.DrawColor(material);
+    DrawState state;
+    state.clip = v.clip;
+    state.depthTest = true;
+    state.depthWrite = !blended;
+    state.blend = BlendOf(material, tint.a < 1.0f);
+    if (!blended) state.blend = BlendMode::Opaque;
+    state.texture = DeviceTexture(r.DrawTexture(material));
+
+    const glm::mat4 toClip = v.viewProjection * object.GetTransform().LocalToWorldMatrix();
+    const MeshData& data = mesh->Data();
+    vertices_.clear();
+    for (size_t i = 0; i < data.vertices.size(); ++i) {
+        const std::optional<glm::vec3> p = v.Pixel(toClip * glm::vec4(data.vertices[i], 1.0f));
+        // Meshes are not cut at the camera's plane: one reaching behind a perspective camera is left out.
+        if (!p) return true;
+        const glm::vec4 c = (data.colors.empty() ? glm::vec4(1.0f) : data.colors[i]) * tint;
+        const glm::vec2 uv = data.uv.empty() ? glm::vec2(0.0f) : data.uv[i];
+        // Mesh UVs count v up from the texture's bottom; the device counts it down from the top row.
+        vertices_.push_back({p->x, p->y, p->z, ToRgba(c), uv.x, 1.0f - uv.y});
+    }
+    indices_.assign(data.triangles.begin(), data.triangles.end());
+    return device_.DrawTriangles(state, vertices_, indices_, why);
+}
+
+bool SceneDrawer::DrawLine(const View& v, const LineRenderer& r, std::string& why) {
+    const std::vector<glm::vec3>& local = r.Positions();
+    std::vector<glm::vec3> points = local;
+    if (!r.UseWorldSpace()) {
+        const Transform& t = r.GetSceneObject().GetTransform();
+        for (glm::vec3& p : points) p = t.TransformPoint(p);
+    }
+    std::vector<float> along(points.size(), 0.0f); // length up to each point
+    for (size_t i = 1; i < points.size(); ++i) along[i] = along[i - 1] + glm::distance(points[i - 1], points[i]);
+    const float total = along.back();
+
+    const Material* material = r.SharedMaterial();
+    const glm::vec4 tint = r.DrawColor(material);
+    DrawState state;
+    state.clip = v.clip;
+    state.depthTest = true;
+    state.depthWrite = false;
+    state.blend = BlendOf(material, true);
+    state.texture = DeviceTexture(r.DrawTexture(material));
+
+    vertices_.clear();
+    indices_.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const glm::vec3 before = points[i > 0 ? i - 1 : i], after = points[i + 1 < points.size() ? i + 1 : i];
+        glm::vec3 direction = after - before;
+        const glm::vec3 toEye = v.orthographic ? -v.forward : v.eye - points[i];
+        glm::vec3 side = glm::cross(direction, toEye);
+        const float sideLength = glm::length(side);
+        // A point whose line runs straight at the camera (or repeats its neighbours) has no width to show.
+        side = sideLength > 1e-6f ? side / sideLength : glm::vec3(0.0f);
+        const float t = total > 0.0f ? along[i] / total : float(i) / float(points.size() - 1);
+        const float half = 0.5f * (r.StartWidth() + (r.EndWidth() - r.StartWidth()) * t);
+        const glm::vec4 color = (r.StartColor() + (r.EndColor() - r.StartColor()) * t) * tint;
+        for (float s : {-1.0f, 1.0f}) {
+            const std::optional<glm::vec3> p = v.Pixel(v.viewProjection * glm::vec4(points[i] + side * half * s, 1.0f));
+            if (!p) return true;
+            vertices_.push_back({p->x, p->y, p->z, ToRgba(color), t, s < 0 ? 1.0f : 0.0f});
+        }
+        if (i == 0) continue;
+        const auto a = uint32_t(2 * (i - 1)), b = uint32_t(2 * i);
+        for (uint32_t index : {a, a + 1, b + 1, a, b + 1, b}) indices_.push_back(index);
+    }
+    return device_.DrawTriangles(state, vertices_, indices_, why);
 }
 
 } // namespace lumbera

@@ -2,7 +2,11 @@
 
 #include "platform_if/RenderDevice.h"
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,29 +14,48 @@ namespace lumbera {
 
 class Camera;
 class Engine;
+class LineRenderer;
+class MeshRenderer;
+class RenderTexture;
+class SpriteRenderer;
 class Texture;
+struct Rect;
 
-// Draws the scene's sprites into the device's current frame through each enabled camera that draws to the
-// screen, in ascending camera depth: the camera's pixel rectangle is first cleared to its background colour
-// when its clear flags ask for a colour, then every sprite whose layer it sees is drawn as a quad projected by
-// its view-projection, back to front (sorting layer, sorting order, then distance along the camera's forward
-// axis, farthest first), alpha blended and clipped to the rectangle. Cameras with a target texture are left
-// out: they draw into no frame of this device.
+// Draws the scene into the device's current frame through each enabled camera, in ascending camera depth:
+// first the cameras with a target texture, each into its render target, then the cameras that draw to the
+// screen. A camera first clears its pixel rectangle as its clear flags say (colour and depth, depth only, or
+// nothing, so depth is kept from the camera before), then draws what its culling mask sees: opaque mesh
+// renderers with depth test and write, then, back to front (sorting layer, sorting order, then distance along
+// the camera's forward axis, farthest first), sprites, see-through meshes and lines, tested against depth but
+// not writing it, clipped to the rectangle.
 class SceneDrawer {
 public:
     using TextureLookup = std::function<TextureHandle(const Texture&)>;
+    using TargetLookup = std::function<RenderTargetHandle(const RenderTexture&)>;
 
-    SceneDrawer(IRenderDevice& device, TextureLookup textures) : device_(device), textures_(std::move(textures)) {}
+    // Without a target lookup, cameras with a target texture draw nothing.
+    SceneDrawer(IRenderDevice& device, TextureLookup textures, TargetLookup targets = {})
+        : device_(device), textures_(std::move(textures)), targets_(std::move(targets)) {}
 
     // Within a frame the device has begun; false with the reason when the device fails.
     bool DrawCameras(Engine& engine, std::string& why);
 
 private:
+    struct View; // one camera's matrices and pixels
+    struct Blended;
+
     bool DrawCamera(Engine& engine, const Camera& camera, std::string& why);
+    bool DrawSprite(const View& view, const SpriteRenderer& r, std::string& why);
+    bool DrawMesh(const View& view, MeshRenderer& r, bool blended, std::string& why);
+    bool DrawLine(const View& view, const LineRenderer& r, std::string& why);
+    // The renderer's material's texture on the device (none without one).
+    TextureHandle DeviceTexture(const Texture* texture);
 
     IRenderDevice& device_;
     TextureLookup textures_;
-    std::vector<RenderVertex> quad_;
+    TargetLookup targets_;
+    std::vector<RenderVertex> vertices_;
+    std::vector<uint32_t> indices_;
 };
 
 } // namespace lumbera
