@@ -1,9 +1,15 @@
 #include "app/ShellComponents.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/bundle/BundleArchive.h"
 #include "engine/bundle/BundleIndex.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/template/ObjectTemplate.h"
 #include "support/FontFiles.h"
 #include "support/TestPaths.h"
 #include "tools/BundleAssembler.h"
@@ -108,6 +114,49 @@ TEST_F(PackBundleAssembler, TemplatesMayReferToAssetsOfAnyBundleOfTheContent) {
     EXPECT_EQ(font->file, "Title.ttf");
 }
 
+TEST_F(PackBundleAssembler, MeshesAndMaterialsPackAndLoadFromTheBundle) {
+    Png("Scales.png", 2, 2);
+    dir.Write("Common/Fish.mesh.json", R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2],
+        "colors": [[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1, 1]], "uv": [[0, 0], [1, 0], [0, 1]]})");
+    dir.Write("Common/Fish.mat.json", R"({"shader": "Unlit/Texture", "colors": {"_Color": [1, 0.5, 0.25, 1]},
+        "floats": {"_Cutoff": 0.5}, "textures": {"_MainTex": {"asset": "Scales"}}})");
+    dir.Write("Common/W.template.json", R"({"name": "W", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": {"asset": "Fish"}}},
+        {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Fish"}], "lightmapIndex": 2,
+         "lightmapScaleOffset": [0.5, 0.5, 0.25, 0]}}]})");
+    auto assembled = Assemble();
+    auto index = Index(assembled);
+    engine.GetServices().imageCodec.Wire(std::make_shared<PngJpegImageCodec>()); // for the material's texture
+    ResourceBundle* bundle = ResourceBundle::Open(engine, (dir.Path() / "out/common").string(), "common");
+    ASSERT_NE(bundle, nullptr);
+
+    auto* mesh = static_cast<Mesh*>(bundle->LoadAsset("Fish", Mesh::StaticType()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->VertexCount(), 3);
+    EXPECT_EQ(mesh->Triangles(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mesh->Colors()[1], glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(mesh->Uv()[2], glm::vec2(0, 1));
+    EXPECT_TRUE(mesh->Normals().empty());
+
+    auto* material = static_cast<Material*>(bundle->LoadAsset("Fish", Material::StaticType()));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->Shader(), "Unlit/Texture");
+    EXPECT_EQ(material->Color(), glm::vec4(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(material->GetFloat("_Cutoff"), 0.5f);
+    ASSERT_NE(material->MainTexture(), nullptr);
+    EXPECT_EQ(material->MainTexture()->Name(), "Scales");
+
+    auto* tpl = static_cast<ObjectTemplate*>(bundle->LoadAsset("W", ObjectTemplate::StaticType()));
+    ASSERT_NE(tpl, nullptr);
+    SceneObject* made = tpl->Instantiate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetComponent<MeshFilter>()->SharedMesh(), mesh);
+    auto* renderer = made->GetComponent<MeshRenderer>();
+    EXPECT_EQ(renderer->SharedMaterial(), material);
+    EXPECT_EQ(renderer->LightmapIndex(), 2);
+    EXPECT_EQ(renderer->LightmapScaleOffset(), glm::vec4(0.5f, 0.5f, 0.25f, 0));
+}
+
 TEST_F(PackBundleAssembler, FaultsNameTheFileAndWhere) {
     struct Case {
         const char* what;
@@ -149,6 +198,32 @@ TEST_F(PackBundleAssembler, FaultsNameTheFileAndWhere) {
          {{"W.template.json", R"({"name": "W", "components": [{"type": "Image", "fields":
             {"sprite": {"asset": "Gold", "bundle": "ui/nowhere"}}}]})"}},
          {"/components/0/fields/sprite: no bundle 'ui/nowhere' in the content"}},
+        {"mesh vertex of two numbers",
+         {{"Fish.mesh.json", R"({"vertices": [[0, 0, 0], [1, 0]]})"}},
+         {"Mesh", "Fish.mesh.json", "/vertices/1: expected an array of 3 numbers"}},
+        {"mesh colours shorter than vertices",
+         {{"Fish.mesh.json", R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "colors": [[1, 1, 1, 1]]})"}},
+         {"Fish.mesh.json", "/colors: 1 entries for 3 vertices"}},
+        {"mesh index out of range",
+         {{"Fish.mesh.json", R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 3]})"}},
+         {"Fish.mesh.json", "/triangles/2: 3 is not a vertex index (3 vertices)"}},
+        {"mesh triangle short of an index",
+         {{"Fish.mesh.json", R"({"vertices": [[0, 0, 0], [1, 0, 0]], "triangles": [0, 1]})"}},
+         {"/triangles: 2 indices, not three per triangle"}},
+        {"mesh without vertices", {{"Fish.mesh.json", R"({"triangles": []})"}}, {"/vertices: expected an array"}},
+        {"material colour of three numbers",
+         {{"Fish.mat.json", R"({"colors": {"_Color": [1, 1, 1]}})"}},
+         {"Material", "Fish.mat.json", "/colors/_Color: expected an array of 4 numbers"}},
+        {"material texture missing",
+         {{"Fish.mat.json", R"({"textures": {"_MainTex": {"asset": "Scales"}}})"}},
+         {"Fish.mat.json", "/textures/_MainTex: no texture 'Scales' in bundle 'common'"}},
+        {"material texture bundle missing",
+         {{"Fish.mat.json", R"({"textures": {"_MainTex": {"asset": "Icon", "bundle": "ui/nowhere"}}})"}},
+         {"/textures/_MainTex: no bundle 'ui/nowhere' in the content"}},
+        {"template material missing",
+         {{"W.template.json", R"({"name": "W", "components": [{"type": "MeshRenderer", "fields":
+            {"materials": [{"asset": "Fish"}]}}]})"}},
+         {"/components/0/fields/materials/0: no material 'Fish' in bundle 'common'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
