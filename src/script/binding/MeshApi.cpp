@@ -78,6 +78,13 @@ void RegisterPropertyBlock(lua_State* L) {
         .Property<&BlockIsEmpty>("isEmpty");
 }
 
+// renderer:GetPropertyBlock(block) fills the script's own block, as a bound T& would be an extra result.
+int GetPropertyBlockInto(lua_State* L) {
+    const Renderer& renderer = detail::GetObject<Renderer>(L, 1);
+    renderer.GetPropertyBlock(BoxStack<Block>::Get(L, 2));
+    return 0;
+}
+
 void RegisterRenderers(lua_State* L) {
     using R = Renderer;
     Class<R>(L, "Renderer")
@@ -86,7 +93,7 @@ void RegisterRenderers(lua_State* L) {
         .Property<&R::OwnMaterials, &R::SetOwnMaterials>("materials")
         .Property<&R::SharedMaterials, &R::SetSharedMaterials>("sharedMaterials")
         .Method<&R::SetPropertyBlock>("SetPropertyBlock")
-        .Method<&R::GetPropertyBlock>("GetPropertyBlock")
+        .RawMethod("GetPropertyBlock", &GetPropertyBlockInto)
         .Method<&R::HasPropertyBlock>("HasPropertyBlock")
         .Property<&R::SortingLayer, &R::SetSortingLayer>("sortingLayer")
         .Property<&R::SortingOrder, &R::SetSortingOrder>("sortingOrder")
