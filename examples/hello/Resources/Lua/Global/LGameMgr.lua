@@ -76,8 +76,10 @@ local function LoadContent()
     GameMgr.Instance:PreloadUObjectEnqueue("Common", "Buttons")
 end
 
--- The sea under the windows: a camera and three fish from the bundle "sea", swimming across and round.
+-- The sea under the windows: a camera, three fish from the bundle "sea" swimming across and round, a sandy
+-- seabed mesh and a fishing line that hangs down to the first fish.
 local fish = {}
+local line
 local function MakeSea()
     local sea = ResourceMgr.Instance:LoadGameObject("Sea", "Sea")
     if sea == nil then return end
@@ -87,6 +89,8 @@ local function MakeSea()
         -- A fish flipped on x faces left and swims that way.
         fish[#fish + 1] = { transform = f, speed = (renderer.flipX and -1 or 1) * (0.8 + 0.5 * i) }
     end
+    line = sea.transform:Find("Line").gameObject:GetComponent("LineRenderer")
+    line.positionCount = 2
     print(string.format("hello: the sea has %d fish under camera %s", #fish, Camera.main.name))
 end
 
@@ -96,6 +100,12 @@ local function Swim(deltaTime)
         local x = p.x + f.speed * deltaTime
         if x > 5 then x = -5 elseif x < -5 then x = 5 end
         f.transform.localPosition = Vector3.New(x, p.y, p.z)
+    end
+    if line then
+        -- From above the screen's top to the first fish's mouth (its scale 1.5 puts it 0.75 units ahead).
+        local p = fish[1].transform.localPosition
+        line:SetPosition(0, Vector3.New(p.x + 0.5, 7, 0))
+        line:SetPosition(1, Vector3.New(p.x + 0.75, p.y + 0.05, 0))
     end
 end
 
