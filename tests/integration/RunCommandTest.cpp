@@ -245,7 +245,7 @@ TEST_F(RunCommand, ScreenshotOfTheExampleShowsItsButton) {
     ASSERT_EQ(image.width, 720) << r.err;
     ASSERT_EQ(image.height, 1280);
     // The window's button: 320 x 160 centred 200 pixels above the bottom; the window's own image around it.
-    const auto background = Rgb(image, 40, 40);
+    const auto background = Rgb(image, 40, 600);
     int differing = 0, total = 0;
     for (int y = 130; y < 270; y += 4)
         for (int x = 210; x < 510; x += 4, ++total) {
@@ -259,7 +259,7 @@ TEST_F(RunCommand, ScreenshotOfTheExampleShowsItsButton) {
     EXPECT_GT(differing, total / 2) << "background " << background[0] << "," << background[1] << "," << background[2];
     // The sea's camera under the canvas: its blue where nothing swims, and the first fish, swum 1.3 units a
     // second for 1.5 s from (-2, 3), orange through the window's half-clear image.
-    const auto sea = Rgb(image, 40, 40);
+    const auto sea = Rgb(image, 40, 600);
     EXPECT_GT(sea[2], sea[0]);
     const auto fish = Rgb(image, 367, 940);
     EXPECT_GT(fish[0], fish[2] + 20) << fish[0] << "," << fish[1] << "," << fish[2];
