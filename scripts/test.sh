@@ -19,7 +19,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 echo "== build with AddressSanitizer + UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMBERA_WERROR=ON -DLUMBERA_SANITIZE=ON -DLUMBERA_TESTS=ON -DLUMBERA_BENCH=OFF
 echo "== tests under sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Mesa's driver, loaded at run time, leaves a dynamic-TLS entry whose bounds the leak checker's thread walk reads
+# as garbage and crashes on at exit; not tracking dynamic TLS keeps leak checking on for everything else.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== fuzzers (clang, libFuzzer), a short run each"
