@@ -19,6 +19,11 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+# The desktop window (video, mouse, keyboard text).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Drawing: OpenGL ES 3 through EGL (glvnd's dispatch libraries; Mesa provides the driver).
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# Window tests move and click the real pointer of the X server.
+pkg_check_modules(X11 IMPORTED_TARGET x11)
+pkg_check_modules(XTST IMPORTED_TARGET xtst)

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DesktopWindow.h"
 #include "app/MainLoop.h"
 #include "app/Screenshots.h"
 #include "app/ScriptApis.h"
@@ -21,6 +22,7 @@
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -106,7 +108,12 @@ bool Application::Init(std::string& error) {
                                       : SdlTtfFontEngine::NamedDefaultFonts(options_.defaultFonts)));
     // Bundle reads and the like; two threads keep one slow file from holding up the next.
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
-    screenshots_ = std::make_unique<Screenshots>(engine, options_);
+    if (options_.window) {
+        std::string why;
+        window_ = DesktopWindow::Open(engine, options_, why);
+        if (!window_) std::fprintf(stderr, "lumbera: no display for a window: %s; running headless\n", why.c_str());
+    }
+    screenshots_ = std::make_unique<Screenshots>(engine, options_, window_.get());
     SetUpContent(engine);
 
     RegisterShellComponents(engine.ComponentTypes());

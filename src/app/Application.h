@@ -11,6 +11,7 @@ namespace lumbera {
 class DesktopCrashReporter;
 class DesktopHostActivity;
 class DesktopHttpClient;
+class DesktopWindow;
 class Engine;
 class Screenshots;
 
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<DesktopHostActivity> host_;
     std::unique_ptr<DesktopCrashReporter> crash_;
     std::unique_ptr<DesktopHttpClient> http_;
+    std::unique_ptr<DesktopWindow> window_;    // outlives the drawing that shows frames in it
     std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to
     std::unique_ptr<Engine> engine_;
 };

@@ -4,6 +4,7 @@
 #include "app/ConfigLoader.h"
 #include "app/NumberFlags.h"
 #include "app/ShellComponents.h"
+#include "app/WindowInput.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "base/Quoted.h"
@@ -100,6 +101,15 @@ int RunCommandLine(int argc, char** argv) {
         ->type_name("FILE");
     AddScreenshotSeriesFlag(*runCmd, "--screenshot-every", run.screenshotSeries,
                             "Draw headless and write every Nth frame to DIR/frame-NNNNNN.png (frame numbers from 1)");
+    runCmd->add_flag("--window", run.window,
+                     "Show the screen in a desktop window (OpenGL ES through SDL2), drawn every frame: the left "
+                     "mouse button is the touch, the wheel scrolls, typing gives text, resizing the window resizes "
+                     "the screen, closing it quits. Without a display the run goes on headless");
+    std::optional<double> windowScale;
+    AddPositiveNumberFlag(*runCmd, "--window-scale", windowScale,
+                          "Window pixels per screen pixel (default 1; 0.5 shows a 720x1280 screen in a 360x640 "
+                          "window)")
+        ->type_name("F");
     runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");
     runCmd->add_option("--host-rules", run.hostRules,
                        "Answers of the desktop host activity (JSON) instead of the config's hostRules");
@@ -130,7 +140,16 @@ int RunCommandLine(int argc, char** argv) {
         int code = cli.exit(e);
         return code == 0 ? 0 : kUsageError;
     }
-    if (*runCmd) return RunClient(run);
+    if (*runCmd) {
+        if (windowScale) run.windowScale = *windowScale;
+        const WindowSize window = WindowSizeFor(run.screen, run.windowScale);
+        if (window.width > kMaxScreenSide || window.height > kMaxScreenSide) {
+            std::fprintf(stderr, "lumbera: --window-scale: %g makes a %dx%d window; each side is at most %d\n",
+                         run.windowScale, window.width, window.height, kMaxScreenSide);
+            return kUsageError;
+        }
+        return RunClient(run);
+    }
     if (*packCmd) {
         PngJpegImageCodec codec;
         // Packing opens the content's fonts only; it needs no default one.

@@ -1,5 +1,6 @@
 #include "app/Screenshots.h"
 
+#include "app/DesktopWindow.h"
 #include "backends/Gles3RenderDevice.h"
 #include "engine/draw/FrameDrawer.h"
 #include "engine/scene/Engine.h"
@@ -12,11 +13,17 @@
 
 namespace lumbera {
 
-Screenshots::Screenshots(Engine& engine, const RunOptions& options)
-    : engine_(engine), last_(options.screenshot), series_(options.screenshotSeries) {
+Screenshots::Screenshots(Engine& engine, const RunOptions& options, DesktopWindow* window)
+    : engine_(engine), last_(options.screenshot), series_(options.screenshotSeries), window_(window) {
     engine_.GetServices().screenPixels.Wire(*this);
+    if (window_) {
+        device_ = &window_->Device();
+        frames_ = std::make_unique<FrameDrawer>(*device_);
+        engine_.GetLog().Info("Drawing in a window with " + device_->RendererName());
+        return;
+    }
     std::string why;
-    if (!last_.empty() || series_) EnsureDevice(why);
+    if (!last_.empty() || series_ || options.window) EnsureDevice(why);
 }
 
 Screenshots::~Screenshots() = default;
@@ -25,9 +32,9 @@ bool Screenshots::EnsureDevice(std::string& why) {
     if (device_) return true;
     if (noDevice_.empty()) {
         const Screen& screen = engine_.Singleton<Screen>();
-        std::unique_ptr<IRenderDevice> device = OpenHeadlessRenderDevice(screen.Width(), screen.Height(), noDevice_);
-        if (device) {
-            device_ = std::move(device);
+        ownDevice_ = OpenHeadlessRenderDevice(screen.Width(), screen.Height(), noDevice_);
+        if (ownDevice_) {
+            device_ = ownDevice_.get();
             frames_ = std::make_unique<FrameDrawer>(*device_);
             engine_.GetLog().Info("Drawing headless with " + device_->RendererName());
             return true;
@@ -39,27 +46,52 @@ bool Screenshots::EnsureDevice(std::string& why) {
     return false;
 }
 
+bool Screenshots::DrawFrame(bool again, std::string& why) {
+    if (!again && frames_->DrawnFrame() == engine_.GetTime().frameCount) return true;
+    const Screen& screen = engine_.Singleton<Screen>();
+    if (!frames_->Draw(engine_, why)) return false;
+    drawnWidth_ = screen.Width();
+    drawnHeight_ = screen.Height();
+    return true;
+}
+
 void Screenshots::AfterFrame(int64_t frame) {
+    if (window_) Show();
     if (!series_ || frame % series_->every != 0) return;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
-    Write((std::filesystem::path(series_->dir) / name).string());
+    Write((std::filesystem::path(series_->dir) / name).string(), false);
 }
 
 void Screenshots::AtQuit() {
-    if (!last_.empty()) Write(last_);
+    // Queued events may have changed the scene since the frame was drawn.
+    if (!last_.empty()) Write(last_, true);
+}
+
+void Screenshots::Show() {
+    std::string why;
+    if (DrawFrame(false, why) && window_->Present(why)) {
+        showFailed_.clear();
+        return;
+    }
+    if (why == showFailed_) return;
+    showFailed_ = why;
+    engine_.GetLog().Error("Cannot show the frame in the window: " + why);
 }
 
 PixelImage Screenshots::Read(std::string& why) {
     if (!EnsureDevice(why)) return {};
-    if (frames_->DrawnFrame() != engine_.GetTime().frameCount && !frames_->Draw(engine_, why)) return {};
+    const Screen& screen = engine_.Singleton<Screen>();
+    const bool shown =
+        window_ && frames_->DrawnFrame() >= 0 && drawnWidth_ == screen.Width() && drawnHeight_ == screen.Height();
+    if (!shown && !DrawFrame(false, why)) return {};
     return device_->ReadPixels();
 }
 
-void Screenshots::Write(const std::string& path) {
+void Screenshots::Write(const std::string& path, bool again) {
     std::string why;
     if (!device_) return; // said once when the device did not open
-    if (!frames_->Draw(engine_, why)) {
+    if (!DrawFrame(again, why)) {
         engine_.GetLog().Error("Cannot draw screenshot '" + path + "': " + why);
         return;
     }

@@ -1,5 +1,7 @@
 #include "backends/Gles3RenderDevice.h"
 
+#include "backends/EglHeadlessContext.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -58,20 +60,19 @@ void ClearGlErrors() {
 std::unique_ptr<IRenderDevice> OpenHeadlessRenderDevice(int width, int height, std::string& why) {
     auto context = EglHeadlessContext::Open(why);
     if (!context) return nullptr;
-    return Gles3RenderDevice::Create(std::move(context), width, height, why);
-}
-
-std::unique_ptr<Gles3RenderDevice> Gles3RenderDevice::Create(std::unique_ptr<EglHeadlessContext> context, int width,
-                                                             int height, std::string& why) {
-    auto device = std::make_unique<Gles3RenderDevice>(std::move(context));
-    if (!device->Setup(width, height, why)) {
-        why = "headless OpenGL ES: " + why;
-        return nullptr;
-    }
+    auto device = Gles3RenderDevice::Create(std::move(context), width, height, why);
+    if (!device) why = "headless OpenGL ES: " + why;
     return device;
 }
 
-Gles3RenderDevice::Gles3RenderDevice(std::unique_ptr<EglHeadlessContext> context) : context_(std::move(context)) {}
+std::unique_ptr<Gles3RenderDevice> Gles3RenderDevice::Create(std::unique_ptr<GlContext> context, int width, int height,
+                                                             std::string& why) {
+    auto device = std::make_unique<Gles3RenderDevice>(std::move(context));
+    if (!device->Setup(width, height, why)) return nullptr;
+    return device;
+}
+
+Gles3RenderDevice::Gles3RenderDevice(std::unique_ptr<GlContext> context) : context_(std::move(context)) {}
 
 Gles3RenderDevice::~Gles3RenderDevice() {
     if (!context_ || !context_->MakeCurrent()) return;
@@ -316,6 +317,28 @@ PixelImage Gles3RenderDevice::ReadPixels() {
         std::memcpy(b, swap.data(), row);
     }
     return image;
+}
+
+bool Gles3RenderDevice::BlitToDefaultFramebuffer(int width, int height, std::string& why) {
+    if (!Current(why)) return false;
+    if (!hasFrame_) {
+        why = "no frame has been drawn yet";
+        return false;
+    }
+    Flush();
+    ClearGlErrors();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Blits are clipped by the scissor: the frame's last clip must not cut the copy.
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        why = "copying the frame to the window failed: " + GlErrorText(error);
+        return false;
+    }
+    return true;
 }
 
 void Gles3RenderDevice::GrowIndices(size_t quads) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/EglHeadlessContext.h"
+#include "backends/GlContext.h"
 #include "backends/GlShader.h"
 #include "platform_if/RenderDevice.h"
 
@@ -23,9 +23,9 @@ namespace lumbera {
 class Gles3RenderDevice : public IRenderDevice {
 public:
     // Takes a current context; null with the reason when the device's GL objects cannot be made.
-    static std::unique_ptr<Gles3RenderDevice> Create(std::unique_ptr<EglHeadlessContext> context, int width, int height,
+    static std::unique_ptr<Gles3RenderDevice> Create(std::unique_ptr<GlContext> context, int width, int height,
                                                      std::string& why);
-    explicit Gles3RenderDevice(std::unique_ptr<EglHeadlessContext> context);
+    explicit Gles3RenderDevice(std::unique_ptr<GlContext> context);
     ~Gles3RenderDevice() override;
     Gles3RenderDevice(const Gles3RenderDevice&) = delete;
     Gles3RenderDevice& operator=(const Gles3RenderDevice&) = delete;
@@ -39,6 +39,10 @@ public:
     PixelImage ReadPixels() override;
     int DrawCalls() const override { return drawCalls_; }
     std::string RendererName() const override { return renderer_; }
+
+    // Copies the last finished frame into the context's own framebuffer (a window's back buffer), stretched to
+    // width x height; the window then shows it by swapping.
+    bool BlitToDefaultFramebuffer(int width, int height, std::string& why);
 
     TextureHandle CreateTexture(const PixelImage& image, std::string& why) override;
     bool UpdateTexture(TextureHandle texture, const PixelImage& image, std::string& why) override;
@@ -72,7 +76,7 @@ private:
     void GrowIndices(size_t quads);
 
     // Destroyed last: every GL object below is deleted while it is current.
-    std::unique_ptr<EglHeadlessContext> context_;
+    std::unique_ptr<GlContext> context_;
     std::unique_ptr<GlShader> shader_;
     GLint viewportUniform_ = -1, flipUniform_ = -1;
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
