@@ -20,8 +20,8 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # the default font: Latin, and CJK (the droid fallback font has no Latin letters)
   fonts-dejavu-core fonts-droid-fallback
-  # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+  # tests and benchmarks; the window tests run under a real X server and click with XTest
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev xvfb xauth libx11-dev libxtst-dev
 )
 
 missing=()

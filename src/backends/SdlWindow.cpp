@@ -40,6 +40,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
         why = "SDL video: " + SdlError();
         return nullptr;
     }
+    // Without a display server SDL falls back to drivers whose windows nobody sees.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        why = "SDL found no display server (DISPLAY and WAYLAND_DISPLAY name none that answers), only its '" + driver +
+              "' video driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -40,6 +40,10 @@ TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {
         {{"run", dir, "--screen", "-720x1280"}, "--screen: '-720x1280' is not WxH"},
         {{"run", dir, "--screen", "0x1280"}, "--screen: '0x1280' must have sides from 1 to 16384"},
         {{"run", dir, "--screen", "720x99999"}, "--screen: '720x99999' must have sides from 1 to 16384"},
+        {{"run", dir, "--window-scale", "0"}, "--window-scale: '0' must be a finite number above 0"},
+        {{"run", dir, "--window-scale", "big"}, "--window-scale: 'big' is not a number"},
+        {{"run", dir, "--window", "--window-scale", "40"},
+         "lumbera: --window-scale: 40 makes a 28800x51200 window; each side is at most 16384"},
         {{"foo"}, "lumbera: unknown command 'foo'; commands: run, pack"},
         {{}, "lumbera: no command given; commands: run, pack"},
     };

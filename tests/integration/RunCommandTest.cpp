@@ -164,7 +164,8 @@ TEST_F(RunCommand, SeedMakesScriptRandomNumbersRepeat) {
 TEST_F(RunCommand, HelpExplainsEveryFlag) {
     auto r = RunProcess(LumberaExe().string(), {"run", "--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* flag : {"--data-dir", "--frames", "--fixed-dt", "--seed", "--config", "--host-rules", "--font"})
+    for (const char* flag : {"--data-dir", "--frames", "--fixed-dt", "--seed", "--config", "--host-rules", "--font",
+                             "--window", "--window-scale"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 

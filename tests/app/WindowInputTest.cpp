@@ -1,0 +1,149 @@
+#include "app/WindowInput.h"
+#include "app/ShellComponents.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/scene/Screen.h"
+#include "engine/ui/TextInput.h"
+#include "ui/ScreenRatioInfo.h"
+#include "ui/UiRoot.h"
+#include "ui/WindowMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace lumbera;
+
+namespace {
+
+WindowEvent Event(WindowEvent::Kind kind, int x = 0, int y = 0) {
+    WindowEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// A 720 x 1280 screen with the UI root, shown in a window at half size.
+class WindowInputTest : public ::testing::Test {
+protected:
+    WindowInputTest() {
+        RegisterShellComponents(engine.ComponentTypes());
+        engine.Singleton<Screen>().SetSize(720, 1280);
+        EnsureUiRoot(engine);
+    }
+    std::vector<PointerAction> Handle(std::initializer_list<WindowEvent> events) {
+        std::vector<PointerAction> out;
+        for (const WindowEvent& e : events) input.Handle(e, out);
+        return out;
+    }
+
+    Engine engine;
+    LogCapture log{engine.GetLog()};
+    WindowInput input{engine, {360, 640}, 0.5, {}};
+};
+
+TEST(WindowSizes, FollowTheScreenAndTheScaleRoundedAndAtLeastOnePixel) {
+    struct Case {
+        ScreenSize screen;
+        double scale;
+        WindowSize window;
+    } cases[] = {
+        {{720, 1280}, 1, {720, 1280}},
+        {{720, 1280}, 0.5, {360, 640}},
+        {{721, 1281}, 0.5, {361, 641}},
+        {{720, 1280}, 1e-9, {1, 1}},
+        {{16384, 16384}, 1e300, {INT_MAX, INT_MAX}},
+    };
+    for (const Case& c : cases) {
+        const WindowSize w = WindowSizeFor(c.screen, c.scale);
+        EXPECT_EQ(w.width, c.window.width) << c.scale;
+        EXPECT_EQ(w.height, c.window.height) << c.scale;
+    }
+    const ScreenSize back = ScreenSizeFor({361, 641}, 0.5);
+    EXPECT_EQ(back.width, 722);
+    EXPECT_EQ(back.height, 1282);
+}
+
+TEST_F(WindowInputTest, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
+    struct Case {
+        int x, y;
+        float sx, sy;
+    } cases[] = {
+        {0, 0, 1, 1279},      // top-left window pixel: the screen's top-left, y up
+        {359, 639, 719, 1},   // bottom-right
+        {180, 540, 361, 199}, // the middle of the screen's lower part
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 p = input.ToScreen(c.x, c.y);
+        EXPECT_FLOAT_EQ(p.x, c.sx) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(p.y, c.sy) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(WindowInputTest, TheLeftButtonIsTheTouchAndTheWheelScrollsWhereThePointerIs) {
+    using Kind = WindowEvent::Kind;
+    WindowEvent wheel = Event(Kind::Wheel);
+    wheel.wheelY = 2;
+    const auto actions = Handle({Event(Kind::Motion, 10, 10), Event(Kind::ButtonDown, 180, 540),
+                                 Event(Kind::Motion, 190, 530), Event(Kind::ButtonUp, 190, 530), wheel});
+    struct Expected {
+        PointerAction::Kind kind;
+        glm::vec2 at;
+    } expected[] = {{PointerAction::Kind::Move, {21, 1259}},
+                    {PointerAction::Kind::Down, {361, 199}},
+                    {PointerAction::Kind::Move, {381, 219}},
+                    {PointerAction::Kind::Up, {381, 219}},
+                    {PointerAction::Kind::Scroll, {381, 219}}};
+    ASSERT_EQ(actions.size(), std::size(expected));
+    for (size_t i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(actions[i].position, expected[i].at) << i;
+        EXPECT_EQ(actions[i].pointerId, 0) << i;
+    }
+    EXPECT_EQ(actions[4].scroll, glm::vec2(0, 2));
+}
+
+TEST_F(WindowInputTest, TypedTextGoesToTheTextReceiver) {
+    std::string typed;
+    WindowEvent text = Event(WindowEvent::Kind::Text);
+    text.text = "你好";
+    Handle({text}); // nothing takes it yet: dropped
+    TextInput::Of(engine).SetReceiver([&](const std::string& t) { typed += t; });
+    text.text = "a";
+    Handle({text});
+    text.text = "é";
+    Handle({text});
+    EXPECT_EQ(typed, "aé");
+}
+
+TEST_F(WindowInputTest, ResizingResizesTheScreenAndTheCanvasAndTheScreenRatioFollow) {
+    WindowMgr::Instance(engine).SetScreenRatio(false);
+    ASSERT_FLOAT_EQ(ScreenRatioInfo::Of(engine).CanvasRealHeight, 1280);
+    const auto& canvas = static_cast<const RectTransform&>(engine.FindByName("Canvas")->GetTransform());
+
+    // A wide window: the canvas keeps matching the width and gets shorter.
+    Handle({Event(WindowEvent::Kind::Resized, 400, 300)});
+    EXPECT_EQ(engine.Singleton<Screen>().Width(), 800);
+    EXPECT_EQ(engine.Singleton<Screen>().Height(), 600);
+    EXPECT_FLOAT_EQ(canvas.GetRect().width, 720);
+    EXPECT_FLOAT_EQ(canvas.GetRect().height, 540);
+    EXPECT_FLOAT_EQ(ScreenRatioInfo::Of(engine).CanvasRealHeight, 540);
+    EXPECT_TRUE(log.Contains("Canvas.height:540,Canvas.width:720"));
+    // The pointer maps onto the new window.
+    EXPECT_EQ(input.ToScreen(399, 0), glm::vec2(799, 599));
+
+    // A minimised window (no size) keeps the screen.
+    Handle({Event(WindowEvent::Kind::Resized, 0, 0)});
+    EXPECT_EQ(engine.Singleton<Screen>().Width(), 800);
+    EXPECT_EQ(engine.Singleton<Screen>().Height(), 600);
+}
+
+TEST_F(WindowInputTest, ClosingTheWindowAsksTheEngineToQuit) {
+    EXPECT_FALSE(engine.QuitRequested());
+    Handle({Event(WindowEvent::Kind::Close)});
+    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_EQ(engine.ExitCode(), 0);
+}
+
+} // namespace
