@@ -96,11 +96,12 @@ int RunCommandLine(int argc, char** argv) {
                       "Screen size in pixels the UI adapts to and pointer positions refer to (default 720x1280)");
     runCmd
         ->add_option("--screenshot", run.screenshot,
-                     "Draw the canvases headless (OpenGL ES through EGL, no window) and write the last frame "
-                     "at quit to FILE as PNG, at the screen size")
+                     "Draw the canvases headless (OpenGL ES through EGL, no window; with --window, in the window) "
+                     "and write the last frame at quit to FILE as PNG, at the screen size")
         ->type_name("FILE");
     AddScreenshotSeriesFlag(*runCmd, "--screenshot-every", run.screenshotSeries,
-                            "Draw headless and write every Nth frame to DIR/frame-NNNNNN.png (frame numbers from 1)");
+                            "Draw (headless unless --window) and write every Nth frame to DIR/frame-NNNNNN.png "
+                            "(frame numbers from 1)");
     runCmd->add_flag("--window", run.window,
                      "Show the screen in a desktop window (OpenGL ES through SDL2), drawn every frame: the left "
                      "mouse button is the touch, the wheel scrolls, typing gives text, resizing the window resizes "

@@ -10,6 +10,13 @@ std::string SdlError() {
     return error && *error ? error : "no reason given";
 }
 
+// SDL_Quit also ends what video started beside it (its D-Bus connection, hints); it waits until no other
+// part of the process uses SDL.
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 class SdlGlContext : public GlContext {
 public:
     SdlGlContext(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
@@ -45,7 +52,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
         why = "SDL found no display server (DISPLAY and WAYLAND_DISPLAY name none that answers), only its '" + driver +
               "' video driver";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
+        return nullptr;
+    }
+    // Held until the process ends: unloading would terminate the EGL display, whose driver then leaves its
+    // allocations behind unreachable (the headless display is never terminated either).
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        why = "SDL OpenGL ES library: " + SdlError();
+        QuitVideo();
         return nullptr;
     }
     SDL_GL_ResetAttributes();
@@ -60,7 +74,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {
         why = "SDL window of " + std::to_string(width) + "x" + std::to_string(height) + ": " + SdlError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return nullptr;
     }
     return std::make_unique<SdlWindow>(window);
@@ -68,7 +82,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int width, 
 
 SdlWindow::~SdlWindow() {
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitVideo();
 }
 
 std::unique_ptr<GlContext> SdlWindow::CreateGlContext(std::string& why) {
