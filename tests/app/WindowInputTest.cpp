@@ -3,6 +3,9 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerInput.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextInput.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/UiRoot.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <deque>
 
 using namespace lumbera;
 
@@ -144,6 +148,54 @@ TEST_F(WindowInputTest, ClosingTheWindowAsksTheEngineToQuit) {
     Handle({Event(WindowEvent::Kind::Close)});
     EXPECT_TRUE(engine.QuitRequested());
     EXPECT_EQ(engine.ExitCode(), 0);
+}
+
+// Through the engine's pointer input: a 200 x 200 scroll view in the middle of the screen over a 200 x 1000
+// content anchored at its top, dragged and wheeled with the window's mouse.
+TEST_F(WindowInputTest, TheMouseDragsAndWheelsAScrollView) {
+    SceneObject* view = engine.CreateObject("Scroll", engine.FindByName("Canvas"));
+    auto* viewRect = view->AddComponent<RectTransform>();
+    viewRect->SetSizeDelta({200, 200});
+    view->AddComponent<Image>(); // what the pointer hits
+    auto* scroll = view->AddComponent<ScrollRect>();
+    SceneObject* contentObject = engine.CreateObject("Content", view);
+    auto* content = contentObject->AddComponent<RectTransform>();
+    content->SetSizeDelta({200, 1000});
+    content->SetAnchorMin({0.5f, 1});
+    content->SetAnchorMax({0.5f, 1});
+    content->SetPivot({0.5f, 1});
+    scroll->SetContent(content);
+    scroll->SetHorizontal(false);
+    scroll->SetInertia(false);
+    scroll->SetScrollSensitivity(20);
+
+    std::deque<std::vector<WindowEvent>> frames;
+    PointerInput::Of(engine).SetSource(
+        std::make_unique<WindowInput>(engine, WindowSize{360, 640}, 0.5, [&](std::vector<WindowEvent>& out) {
+            if (frames.empty()) return;
+            out = frames.front();
+            frames.pop_front();
+        }));
+    auto step = [&](std::vector<WindowEvent> events) {
+        frames.push_back(std::move(events));
+        engine.Step(1.0 / 30);
+    };
+    using Kind = WindowEvent::Kind;
+    step({});
+    ASSERT_FLOAT_EQ(content->AnchoredPosition().y, 0);
+    // The window's y runs down: moving the mouse up the window drags the content up the screen.
+    step({Event(Kind::Motion, 180, 320), Event(Kind::ButtonDown, 180, 320)});
+    step({Event(Kind::Motion, 180, 300)});
+    step({Event(Kind::Motion, 180, 270)});
+    step({Event(Kind::ButtonUp, 180, 270)});
+    // 100 screen pixels up, less the 40 before the drag passed its threshold and began.
+    EXPECT_NEAR(content->AnchoredPosition().y, 60, 1e-3);
+
+    // The wheel turned towards the user scrolls on down the list: the content goes further up.
+    WindowEvent wheel = Event(Kind::Wheel);
+    wheel.wheelY = -1;
+    step({wheel});
+    EXPECT_NEAR(content->AnchoredPosition().y, 80, 1e-3);
 }
 
 } // namespace
