@@ -144,7 +144,7 @@ int RunCommandLine(int argc, char** argv) {
     if (*runCmd) {
         if (windowScale) run.windowScale = *windowScale;
         const WindowSize window = WindowSizeFor(run.screen, run.windowScale);
-        if (window.width > kMaxScreenSide || window.height > kMaxScreenSide) {
+        if (run.window && (window.width > kMaxScreenSide || window.height > kMaxScreenSide)) {
             std::fprintf(stderr, "lumbera: --window-scale: %g makes a %dx%d window; each side is at most %d\n",
                          run.windowScale, window.width, window.height, kMaxScreenSide);
             return kUsageError;
