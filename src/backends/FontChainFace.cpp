@@ -53,6 +53,17 @@ size_t FontChainFace::FitLine(std::string_view utf8, int pixelSize, FontStyle st
                      [&](size_t bytes) { return MeasureLine(utf8.substr(0, bytes), pixelSize, style).width; });
 }
 
+bool FontChainFace::Glyph(char32_t codePoint, int pixelSize, FontStyle style, GlyphBitmap& out) const {
+    // Bitmaps sit on the baseline, so a glyph of any face of the chain lines up with the others.
+    return !faces_.empty() && faces_[FaceFor(codePoint)]->Glyph(codePoint, pixelSize, style, out);
+}
+
+float FontChainFace::Kerning(char32_t left, char32_t right, int pixelSize, FontStyle style) const {
+    if (faces_.empty()) return 0;
+    const size_t face = FaceFor(left);
+    return face == FaceFor(right) ? faces_[face]->Kerning(left, right, pixelSize, style) : 0.0f;
+}
+
 PixelImage FontChainFace::RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const {
     FontMetrics m = Metrics(pixelSize);
     std::vector<std::pair<PixelImage, int>> parts; // each run drawn, and how far down its top lies

@@ -21,6 +21,9 @@ public:
     TextExtent MeasureLine(std::string_view utf8, int pixelSize, FontStyle style) const override;
     size_t FitLine(std::string_view utf8, int pixelSize, FontStyle style, float maxWidth) const override;
     PixelImage RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const override;
+    bool Glyph(char32_t codePoint, int pixelSize, FontStyle style, GlyphBitmap& out) const override;
+    // Kerning only between two characters of the same face.
+    float Kerning(char32_t left, char32_t right, int pixelSize, FontStyle style) const override;
 
 private:
     // Bytes [begin, end) of a line that one face shows.

@@ -553,6 +553,7 @@ TextureHandle Gles3RenderDevice::CreateTexture(const PixelImage& image, std::str
     }
     const TextureHandle handle{nextTexture_++};
     textures_.emplace(handle.id, texture);
+    textureSizes_[handle.id] = {image.width, image.height};
     return handle;
 }
 
@@ -568,7 +569,37 @@ bool Gles3RenderDevice::UpdateTexture(TextureHandle texture, const PixelImage& i
     }
     if (!Current(why)) return false;
     if (pending_.texture == texture) Flush(); // the batch so far draws with the pixels it was given
-    return Upload(it->second, image, why);
+    if (!Upload(it->second, image, why)) return false;
+    textureSizes_[texture.id] = {image.width, image.height};
+    return true;
+}
+
+bool Gles3RenderDevice::UpdateTextureRegion(TextureHandle texture, int x, int y, const PixelImage& image,
+                                            std::string& why) {
+    auto it = textures_.find(texture.id);
+    if (!texture || it == textures_.end()) {
+        why = "UpdateTextureRegion names texture " + std::to_string(texture.id) + ", which the device does not hold";
+        return false;
+    }
+    const auto [width, height] = textureSizes_[texture.id];
+    if (!image.Valid() || x < 0 || y < 0 || x + image.width > width || y + image.height > height) {
+        why = "region of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " at " +
+              std::to_string(x) + "," + std::to_string(y) + " does not lie inside texture " +
+              std::to_string(texture.id) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+        return false;
+    }
+    if (!Current(why)) return false;
+    if (pending_.texture == texture) Flush();
+    ClearGlErrors();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, it->second);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
+        why = "region of texture " + std::to_string(texture.id) + " cannot be stored: " + GlErrorText(error);
+        return false;
+    }
+    return true;
 }
 
 void Gles3RenderDevice::DestroyTexture(TextureHandle texture) {
@@ -578,6 +609,7 @@ void Gles3RenderDevice::DestroyTexture(TextureHandle texture) {
     if (pending_.texture == texture) Flush();
     glDeleteTextures(1, &it->second);
     textures_.erase(it);
+    textureSizes_.erase(texture.id);
 }
 
 } // namespace lumbera

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lumbera {
@@ -47,6 +48,7 @@ public:
     TextureHandle CreateTexture(const PixelImage& image, std::string& why) override;
     bool UpdateTexture(TextureHandle texture, const PixelImage& image, std::string& why) override;
     void DestroyTexture(TextureHandle texture) override;
+    bool UpdateTextureRegion(TextureHandle texture, int x, int y, const PixelImage& image, std::string& why) override;
 
     RenderTargetHandle CreateRenderTarget(int width, int height, bool depth, std::string& why) override;
     TextureHandle RenderTargetTexture(RenderTargetHandle target) const override;
@@ -86,6 +88,7 @@ private:
     int width_ = 0, height_ = 0;
     size_t indexQuads_ = 0; // quads the index buffer holds indices for
     std::unordered_map<uint32_t, GLuint> textures_;
+    std::unordered_map<uint32_t, std::pair<int, int>> textureSizes_; // width, height: what a region must fit in
     uint32_t nextTexture_ = 1;
     bool inFrame_ = false, hasFrame_ = false;
     DrawState pending_;

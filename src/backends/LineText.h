@@ -1,14 +1,12 @@
 #pragma once
 
+#include "base/Utf8.h"
+
 #include <cstddef>
 #include <functional>
 #include <string_view>
 
 namespace lumbera {
-
-// The code point that starts at `at`, moving `at` past it. A malformed or cut-off sequence reads as one
-// U+FFFD per byte, so every byte of any input belongs to exactly one character.
-char32_t DecodeUtf8(std::string_view utf8, size_t& at);
 
 // The longest prefix of utf8 that ends on a character boundary and whose width fits maxWidth (0 when not
 // even the first character fits), found by halving: widthOf(bytes) gives the width of the first bytes and

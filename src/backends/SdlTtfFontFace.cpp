@@ -126,6 +126,63 @@ bool SdlTtfFontFace::Provides(char32_t codePoint) const {
     return font && TTF_GlyphIsProvided32(font, codePoint) != 0;
 }
 
+bool SdlTtfFontFace::Glyph(char32_t codePoint, int pixelSize, FontStyle style, GlyphBitmap& out) const {
+    TTF_Font* font = FontAt(pixelSize, style);
+    if (!font) return false;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (TTF_GlyphMetrics32(font, codePoint, &minX, &maxX, &minY, &maxY, &advance) != 0) return false;
+    out = GlyphBitmap{};
+    out.advance = float(advance);
+    if (maxX <= minX || maxY <= minY) return true; // blank: nothing to draw, only the advance
+    SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, codePoint, SDL_Color{255, 255, 255, 255});
+    if (!surface) return false;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888 || surface->w <= 0 || surface->h <= 0) {
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    auto alphaAt = [&](int x, int y) {
+        uint32_t argb;
+        std::memcpy(
+            &argb,
+            reinterpret_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch) + size_t(x) * 4, 4);
+        return uint8_t(argb >> 24);
+    };
+    // Only the covered box goes into the bitmap: the surface is as tall as the font, mostly empty.
+    int x0 = surface->w, x1 = -1, y0 = surface->h, y1 = -1;
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x)
+            if (alphaAt(x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) {
+        PixelImage& image = out.image;
+        image.width = x1 - x0 + 1;
+        image.height = y1 - y0 + 1;
+        image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+        uint8_t* px = image.rgba.data();
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, px += 4) {
+                px[0] = px[1] = px[2] = 255;
+                px[3] = alphaAt(x, y);
+            }
+        // The surface's top row lies at the ascent; its first column where the glyph reaches left of the pen.
+        out.left = std::min(minX, 0) + x0;
+        out.top = TTF_FontAscent(font) - y0;
+    }
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+float SdlTtfFontFace::Kerning(char32_t left, char32_t right, int pixelSize, FontStyle style) const {
+    TTF_Font* font = FontAt(pixelSize, style);
+    if (!font) return 0;
+    const int k = TTF_GetFontKerningSizeGlyphs32(font, left, right);
+    return k > 0 || k < 0 ? float(k) : 0.0f;
+}
+
 PixelImage SdlTtfFontFace::RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const {
     TTF_Font* font = FontAt(pixelSize, style);
     if (!font || utf8.empty()) return {};

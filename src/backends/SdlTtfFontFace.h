@@ -42,6 +42,8 @@ public:
     TextExtent MeasureLine(std::string_view utf8, int pixelSize, FontStyle style) const override;
     PixelImage RenderLine(std::string_view utf8, int pixelSize, FontStyle style) const override;
     size_t FitLine(std::string_view utf8, int pixelSize, FontStyle style, float maxWidth) const override;
+    bool Glyph(char32_t codePoint, int pixelSize, FontStyle style, GlyphBitmap& out) const override;
+    float Kerning(char32_t left, char32_t right, int pixelSize, FontStyle style) const override;
 
     // Whether the face has a glyph of its own for the character.
     bool Provides(char32_t codePoint) const;

@@ -26,6 +26,16 @@ struct FontMetrics {
 // of its own.
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
+// One character drawn on its own: white with coverage in alpha (empty for a blank glyph such as a space),
+// placed from the pen position on the baseline: left pixels to the right, top pixels above. The pen then
+// moves on by advance.
+struct GlyphBitmap {
+    PixelImage image;
+    int left = 0;
+    int top = 0;
+    float advance = 0;
+};
+
 // One opened font face. Sizes are in pixels; text is UTF-8. Characters the face lacks are measured with its
 // replacement glyph. Implementations throw nothing.
 class IFontFace {
@@ -44,6 +54,23 @@ public:
         (void)pixelSize;
         (void)style;
         return {};
+    }
+    // One character for glyph-by-glyph drawing; false when the size is out of range or the face cannot draw.
+    // A character the face lacks draws as its replacement glyph.
+    virtual bool Glyph(char32_t codePoint, int pixelSize, FontStyle style, GlyphBitmap& out) const {
+        (void)codePoint;
+        (void)pixelSize;
+        (void)style;
+        (void)out;
+        return false;
+    }
+    // The extra pen movement between two characters drawn one after the other (negative pulls them closer).
+    virtual float Kerning(char32_t left, char32_t right, int pixelSize, FontStyle style) const {
+        (void)left;
+        (void)right;
+        (void)pixelSize;
+        (void)style;
+        return 0;
     }
 };
 

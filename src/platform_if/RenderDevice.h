@@ -104,6 +104,10 @@ public:
     virtual TextureHandle CreateTexture(const PixelImage& image, std::string& why) = 0;
     virtual bool UpdateTexture(TextureHandle texture, const PixelImage& image, std::string& why) = 0;
     virtual void DestroyTexture(TextureHandle texture) = 0;
+    // Replaces the part of a texture at x, y (from its top-left, as image rows go) with the image, which must
+    // lie inside it; as with Update, draws submitted before keep the old pixels.
+    virtual bool UpdateTextureRegion(TextureHandle texture, int x, int y, const PixelImage& image,
+                                     std::string& why) = 0;
 
     // Render targets: width x height RGBA8 with a depth buffer when depth is set; the none handle when it
     // fails. Within a frame, SetRenderTarget sends the draws that follow into the target (its pixels counted

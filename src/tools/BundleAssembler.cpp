@@ -62,13 +62,13 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     std::map<std::string, std::string> spriteFrom;         // sprite name → the file it came from
 
     auto addSprite = [&](const std::string& name, const std::string& texture, const Rect& rect, glm::vec2 pivot,
-                         const std::filesystem::path& from) {
+                         glm::vec4 border, const std::filesystem::path& from) {
         auto [it, fresh] = spriteFrom.emplace(name, from.string());
         if (!fresh) {
             throw PackError("Sprite '" + name + "' of bundle '" + bundle.name + "' is made twice, by '" + it->second +
                             "' and " + Quoted(from));
         }
-        out.writer.AddSprite(name, texture, rect, pivot);
+        out.writer.AddSprite(name, texture, rect, pivot, border);
         ++out.assets;
     };
 
@@ -113,7 +113,8 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     for (const auto& [texture, size] : images) {
         auto sheet = sheets.find(texture);
         if (sheet == sheets.end()) {
-            addSprite(texture, texture, Rect{0, 0, float(size.width), float(size.height)}, {0.5f, 0.5f}, size.file);
+            addSprite(texture, texture, Rect{0, 0, float(size.width), float(size.height)}, {0.5f, 0.5f}, {0, 0, 0, 0},
+                      size.file);
             continue;
         }
         const auto& path = sheet->second->path;
@@ -127,7 +128,7 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
                                 "/rect: lies outside the " + std::to_string(size.width) + " x " +
                                 std::to_string(size.height) + " image or is empty");
             }
-            addSprite(e.name, texture, e.rect, e.pivot, path);
+            addSprite(e.name, texture, e.rect, e.pivot, e.border, path);
         }
     }
     return out;

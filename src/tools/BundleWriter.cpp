@@ -18,13 +18,14 @@ void BundleWriter::AddFileAsset(std::string name, AssetKind kind, std::string fi
     bytes_.push_back(std::move(bytes));
 }
 
-void BundleWriter::AddSprite(std::string name, std::string texture, Rect rect, glm::vec2 pivot) {
+void BundleWriter::AddSprite(std::string name, std::string texture, Rect rect, glm::vec2 pivot, glm::vec4 border) {
     BundleIndexEntry e;
     e.name = std::move(name);
     e.kind = AssetKind::Sprite;
     e.texture = std::move(texture);
     e.rect = rect;
     e.pivot = pivot;
+    e.border = border;
     entries_.push_back(std::move(e));
     bytes_.emplace_back();
 }

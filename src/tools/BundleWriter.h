@@ -24,7 +24,8 @@ public:
     // An asset stored in a file of the archive (every kind but Sprite). file is the path inside the archive.
     void AddFileAsset(std::string name, AssetKind kind, std::string file, std::string bytes);
     // A sprite of the texture asset of that name in the same bundle.
-    void AddSprite(std::string name, std::string texture, Rect rect, glm::vec2 pivot = {0.5f, 0.5f});
+    void AddSprite(std::string name, std::string texture, Rect rect, glm::vec2 pivot = {0.5f, 0.5f},
+                   glm::vec4 border = {0, 0, 0, 0});
     // The manifest asset (BundleManifest::kAssetName in BundleManifest::kFileName).
     void AddManifest(const BundleManifestData& manifest);
 

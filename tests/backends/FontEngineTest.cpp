@@ -1,4 +1,5 @@
 #include "backends/SdlTtfFontEngine.h"
+#include "base/Utf8.h"
 #include "support/FontFiles.h"
 #include "support/TestPaths.h"
 
@@ -151,6 +152,52 @@ TEST_F(FontFace, RenderLineIsCoverageInWhiteOfTheLinesSize) {
     TextExtent mixedExtent = chain->MeasureLine("Hello" + kChinese, kSize, FontStyle::Normal);
     EXPECT_NEAR(mixed.width, mixedExtent.width, 1);
     EXPECT_EQ(mixed.height, int(mixedExtent.height));
+}
+
+// Glyphs drawn one by one at their pen positions on one baseline give the line RenderLine draws: most inked
+// pixels of one are inked in the other.
+TEST_F(FontFace, GlyphsPlacedByTheirAdvancesMakeTheRenderedLine) {
+    for (const std::string& text : {std::string("Hello"), "Ag" + kChinese}) {
+        SCOPED_TRACE(text);
+        PixelImage line = chain->RenderLine(text, kSize, FontStyle::Normal);
+        ASSERT_TRUE(line.Valid());
+        PixelImage composed{line.width, line.height, std::vector<uint8_t>(line.rgba.size(), 0)};
+        const int baseline = int(chain->Metrics(kSize).ascent);
+        float pen = 0;
+        char32_t previous = 0;
+        for (size_t at = 0; at < text.size();) {
+            const char32_t c = DecodeUtf8(text, at);
+            if (previous) pen += chain->Kerning(previous, c, kSize, FontStyle::Normal);
+            previous = c;
+            GlyphBitmap glyph;
+            ASSERT_TRUE(chain->Glyph(c, kSize, FontStyle::Normal, glyph));
+            for (int y = 0; y < glyph.image.height; ++y)
+                for (int x = 0; x < glyph.image.width; ++x) {
+                    const int lx = int(pen) + glyph.left + x, ly = baseline - glyph.top + y;
+                    if (lx < 0 || ly < 0 || lx >= line.width || ly >= line.height) continue;
+                    uint8_t& a = composed.rgba[(size_t(ly) * size_t(line.width) + size_t(lx)) * 4 + 3];
+                    a = std::max(a, glyph.image.rgba[(size_t(y) * size_t(glyph.image.width) + size_t(x)) * 4 + 3]);
+                }
+            pen += glyph.advance;
+        }
+        EXPECT_NEAR(pen, line.width, 2);
+        int inked = 0, both = 0;
+        for (size_t i = 3; i < line.rgba.size(); i += 4) {
+            if (line.rgba[i] < 128) continue;
+            ++inked;
+            if (composed.rgba[i] >= 64) ++both;
+        }
+        EXPECT_GT(inked, 50);
+        EXPECT_GT(both, inked * 9 / 10);
+    }
+    // A space draws nothing but moves the pen; sizes out of range draw no glyph.
+    GlyphBitmap space;
+    ASSERT_TRUE(chain->Glyph(U' ', kSize, FontStyle::Normal, space));
+    EXPECT_FALSE(space.image.Valid());
+    EXPECT_GT(space.advance, 0);
+    GlyphBitmap none;
+    EXPECT_FALSE(face->Glyph(U'友', 0, FontStyle::Normal, none));
+    EXPECT_FALSE(face->Glyph(U'友', SdlTtfFontFace::kMaxPixelSize + 1, FontStyle::Normal, none));
 }
 
 TEST(FontEngine, BytesThatAreNoFontOpenNoFaceAndSayWhy) {

@@ -1,13 +1,9 @@
-#include "engine/draw/CanvasDrawer.h"
-
-#include "backends/Gles3RenderDevice.h"
-#include "engine/UiFixture.h"
+#include "engine/CanvasDrawFixture.h"
 #include "engine/assets/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
-#include "engine/ui/Text.h"
-#include "support/FontFiles.h"
 
 #include <array>
 #include <memory>
@@ -16,48 +12,8 @@ using namespace lumbera;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
-const RgbaColor kBlack{0, 0, 0, 1};
-
-// The UI scene drawn through the drawer on the headless device, read back per pixel from the bottom-left.
-class CanvasDrawerTest : public test::UiFixture {
-protected:
-    void SetUp() override {
-        std::string why;
-        device = OpenHeadlessRenderDevice(720, 1280, why);
-        if (!device) GTEST_SKIP() << "no headless drawing here: " << why;
-        drawer = std::make_unique<CanvasDrawer>(*device);
-    }
-    void Draw() {
-        std::string why;
-        ASSERT_TRUE(drawer->DrawFrame(UiSystem::Of(engine).BuildDrawList(), 720, 1280, kBlack, why)) << why;
-        frame = device->ReadPixels();
-    }
-    Rgba At(int x, int y) const {
-        const uint8_t* p = frame.rgba.data() + (size_t(frame.height - 1 - y) * size_t(frame.width) + size_t(x)) * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    Image* Colored(SceneObject* o, glm::vec4 color) {
-        auto* image = o->GetComponent<Image>();
-        image->SetColor(color);
-        return image;
-    }
-    // Pixels differing from the clear colour inside and outside the rectangle [x0, x1) x [y0, y1).
-    std::pair<int, int> LitInsideOutside(int x0, int y0, int x1, int y1) const {
-        int inside = 0, outside = 0;
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x) {
-                const Rgba p = At(x, y);
-                if (p[0] + p[1] + p[2] == 0) continue;
-                (x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside)++;
-            }
-        return {inside, outside};
-    }
-
-    std::unique_ptr<IRenderDevice> device;
-    std::unique_ptr<CanvasDrawer> drawer;
-    PixelImage frame;
-};
+using test::Rgba;
+using CanvasDrawerTest = test::CanvasDrawFixture;
 
 TEST_F(CanvasDrawerTest, AnImageCoversExactlyItsRectangle) {
     Colored(ImageBox("Red", canvasObject, 100, 200, 50, 40), {1, 0, 0, 1});
@@ -128,26 +84,30 @@ TEST_F(CanvasDrawerTest, ARawImageShowsItsTexturesUvRectangleTinted) {
     EXPECT_EQ(drawer->CachedTextures(), 0u);
 }
 
-TEST_F(CanvasDrawerTest, ATextLabelDrawsInsideItsRectangleAndItsLinesAreEvictedWhenGone) {
-    engine.GetServices().fonts.Wire(test::TestFontEngine());
-    SceneObject* o = Box("Label", canvasObject, 200, 600, 300, 80);
-    auto* text = o->AddComponent<Text>();
-    text->SetText("Hello 你好");
-    text->SetFontSize(32);
-    text->SetAlignment(TextAnchor::MiddleCenter);
-    text->SetColor({1, 1, 0, 1});
+// A button's colour transition tints its image, and the drawn frame shows the tint of each state.
+TEST_F(CanvasDrawerTest, AButtonsColourTransitionShowsInTheFrame) {
+    SceneObject* o = ImageBox("Button", canvasObject, 100, 100, 80, 40);
+    auto* button = o->AddComponent<Button>();
+    button->SetTargetGraphic(o->GetComponent<Image>());
+    ColorBlock colors;
+    colors.pressedColor = {1, 0, 0, 1};
+    colors.disabledColor = {0, 0, 1, 1};
+    colors.fadeDuration = 0;
+    button->SetColors(colors);
     Draw();
-    auto [inside, outside] = LitInsideOutside(200, 600, 500, 680);
-    EXPECT_GT(inside, 100);
-    EXPECT_EQ(outside, 0);
-    // Centred: lit pixels on both sides of the middle.
-    EXPECT_GT(LitInsideOutside(200, 600, 350, 680).first, 20);
-    EXPECT_GT(LitInsideOutside(350, 600, 500, 680).first, 20);
-    EXPECT_EQ(drawer->CachedLines(), 1u);
-
-    o->SetActive(false);
-    for (int i = 0; i < CanvasDrawer::kLineFramesKept; ++i) Draw();
-    EXPECT_EQ(drawer->CachedLines(), 0u);
+    EXPECT_EQ(At(140, 120), (Rgba{255, 255, 255, 255}));
+    PointerEventData press;
+    press.position = press.pressPosition = {140, 120};
+    button->OnPointerEnter(press);
+    button->OnPointerDown(press);
+    engine.Step(0.02);
+    Draw();
+    EXPECT_EQ(At(140, 120), (Rgba{255, 0, 0, 255}));
+    button->OnPointerUp(press);
+    button->SetInteractable(false);
+    engine.Step(0.02);
+    Draw();
+    EXPECT_EQ(At(140, 120), (Rgba{0, 0, 255, 255}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/assets/SpriteSheet.h"
 
+#include "engine/assets/Sprite.h"
 #include "engine/core/JsonReader.h"
 
 #include <set>
@@ -27,6 +28,12 @@ std::optional<std::vector<SpriteSheetEntry>> ParseSpriteSheet(std::string_view j
             if (at.Has("pivot")) {
                 auto p = at["pivot"].Floats(2);
                 s.pivot = {p[0], p[1]};
+            }
+            if (at.Has("border")) {
+                auto b = at["border"].Floats(4);
+                s.border = {b[0], b[1], b[2], b[3]};
+                if (!Sprite::BorderFits(s.border, s.rect))
+                    at["border"].Fail("negative, or wider or taller than the sprite's rect");
             }
             sprites.push_back(std::move(s));
         }

@@ -112,13 +112,19 @@ Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string asse
 }
 
 Sprite* MakeSprite(Engine& engine, std::string name, Texture& texture, const Rect& rect, glm::vec2 pivot,
-                   std::string& error) {
+                   glm::vec4 border, std::string& error) {
     if (!Sprite::RectFits(rect, texture.Width(), texture.Height())) {
         error = "rect " + RectText(rect) + " does not lie inside the texture '" + texture.Name() + "' (" +
                 std::to_string(texture.Width()) + " x " + std::to_string(texture.Height()) + ")";
         return nullptr;
     }
-    return engine.CreateAsset<Sprite>(std::move(name), Ref<Texture>(&texture), rect, pivot);
+    if (!Sprite::BorderFits(border, rect)) {
+        error = "border [" + std::to_string(border.x) + ", " + std::to_string(border.y) + ", " +
+                std::to_string(border.z) + ", " + std::to_string(border.w) + "] does not fit the sprite's rect " +
+                RectText(rect);
+        return nullptr;
+    }
+    return engine.CreateAsset<Sprite>(std::move(name), Ref<Texture>(&texture), rect, pivot, border);
 }
 
 } // namespace lumbera

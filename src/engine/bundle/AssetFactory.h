@@ -35,8 +35,9 @@ struct AssetOrigin {
 Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string assetName, std::string bytes,
                      std::string& error, const OwnAssetLookup& own = {});
 
-// A sprite of texture; null with error when the rectangle does not lie inside it.
+// A sprite of texture; null with error when the rectangle does not lie inside it or the border does not fit
+// the rectangle.
 Sprite* MakeSprite(Engine& engine, std::string name, Texture& texture, const Rect& rect, glm::vec2 pivot,
-                   std::string& error);
+                   glm::vec4 border, std::string& error);
 
 } // namespace lumbera

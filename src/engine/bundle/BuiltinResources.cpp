@@ -240,8 +240,10 @@ Asset* BuiltinResources::MakeCandidate(const Candidate& candidate, std::string& 
         }
         if (candidate.wholeImage)
             return MakeSprite(*engine_, candidate.name, *texture,
-                              Rect{0, 0, float(texture->Width()), float(texture->Height())}, {0.5f, 0.5f}, error);
-        return MakeSprite(*engine_, candidate.name, *texture, candidate.sheet.rect, candidate.sheet.pivot, error);
+                              Rect{0, 0, float(texture->Width()), float(texture->Height())}, {0.5f, 0.5f}, {0, 0, 0, 0},
+                              error);
+        return MakeSprite(*engine_, candidate.name, *texture, candidate.sheet.rect, candidate.sheet.pivot,
+                          candidate.sheet.border, error);
     }
     auto bytes = ReadWholeFile(candidate.file);
     if (!bytes) {

@@ -34,6 +34,10 @@ BundleIndexEntry ParseEntry(const JsonAt& at) {
             auto p = at["pivot"].Floats(2);
             e.pivot = {p[0], p[1]};
         }
+        if (at.Has("border")) {
+            auto b = at["border"].Floats(4);
+            e.border = {b[0], b[1], b[2], b[3]};
+        }
     } else {
         e.file = at["file"].String();
         if (e.file.empty()) at["file"].Fail("empty file name");
@@ -86,6 +90,9 @@ std::string BundleIndex::ToJson() const {
             a["texture"] = e.texture;
             a["rect"] = {Number(e.rect.x), Number(e.rect.y), Number(e.rect.width), Number(e.rect.height)};
             a["pivot"] = {Number(e.pivot.x), Number(e.pivot.y)};
+            // Left out when none, so bundles of sprites without borders keep their bytes.
+            if (e.border != glm::vec4(0.0f))
+                a["border"] = {Number(e.border.x), Number(e.border.y), Number(e.border.z), Number(e.border.w)};
         } else {
             a["file"] = e.file;
         }

@@ -4,6 +4,7 @@
 #include "engine/scene/RectTransform.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 namespace lumbera {
 
 // One asset of a bundle index. Sprites have no file: they name a texture of the same bundle, a rectangle in
-// its pixels ([x, y, w, h], see Sprite) and a pivot.
+// its pixels ([x, y, w, h], see Sprite), a pivot and a border (left, bottom, right, top; written only when
+// it has one).
 struct BundleIndexEntry {
     std::string name;
     AssetKind kind = AssetKind::Text;
@@ -21,6 +23,7 @@ struct BundleIndexEntry {
     std::string texture;
     Rect rect;
     glm::vec2 pivot{0.5f, 0.5f};
+    glm::vec4 border{0, 0, 0, 0};
 };
 
 // bundle.json: {"format": 1, "name": "<bundle name>", "assets": [...]}.

@@ -112,7 +112,7 @@ Asset* ResourceBundle::MakeEntry(size_t index, std::string& error) {
             error = "its texture '" + e.texture + "' did not load";
             return nullptr;
         }
-        return MakeSprite(GetEngine(), e.name, *texture, e.rect, e.pivot, error);
+        return MakeSprite(GetEngine(), e.name, *texture, e.rect, e.pivot, e.border, error);
     }
     std::string bytes;
     if (!archive_->Read(e.file, bytes, error)) return nullptr;

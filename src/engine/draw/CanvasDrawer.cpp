@@ -1,22 +1,28 @@
 #include "engine/draw/CanvasDrawer.h"
 
+#include "base/Utf8.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/DrawList.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace lumbera {
 
 namespace {
+
+// The largest pixel size text is rasterised at; a bigger one is drawn from glyphs of this size, scaled.
+constexpr int kMaxGlyphPixels = 1024;
 
 RgbaColor ToRgba(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -35,32 +41,81 @@ Rect SpriteUv(const Sprite& sprite, const Texture& texture) {
     return {r.x / w, r.y / h, r.width / w, r.height / h};
 }
 
-// Four corners (bottom-left, top-left, top-right, bottom-right) with a UV rectangle counted y up.
-void PutQuad(std::vector<RenderVertex>& out, const std::array<glm::vec2, 4>& corners, const Rect& uv, RgbaColor color) {
-    const float u0 = uv.x, u1 = uv.x + uv.width;
-    const float vBottom = 1.0f - uv.y, vTop = 1.0f - (uv.y + uv.height);
-    out.clear();
-    out.push_back({corners[0].x, corners[0].y, 0, color, u0, vBottom});
-    out.push_back({corners[1].x, corners[1].y, 0, color, u0, vTop});
-    out.push_back({corners[2].x, corners[2].y, 0, color, u1, vTop});
-    out.push_back({corners[3].x, corners[3].y, 0, color, u1, vBottom});
+// A point of a UV rectangle counted y up, given as fractions of it, in the device's u right, v down.
+glm::vec2 UvAt(const Rect& uv, glm::vec2 fraction) {
+    return {uv.x + fraction.x * uv.width, 1.0f - (uv.y + fraction.y * uv.height)};
 }
 
-std::string LineKey(ObjectId font, const std::string& line, int size, FontStyle style) {
-    return std::to_string(font.Packed()) + ':' + std::to_string(size) + ':' + std::to_string(int(style)) + ':' + line;
+// Four corners (bottom-left, top-left, top-right, bottom-right) with their texture coordinates.
+void PutQuad(std::vector<RenderVertex>& out, const std::array<glm::vec2, 4>& corners,
+             const std::array<glm::vec2, 4>& uvs, RgbaColor color) {
+    for (size_t i = 0; i < 4; ++i) out.push_back({corners[i].x, corners[i].y, 0, color, uvs[i].x, uvs[i].y});
+}
+
+// A rectangle's local frame on the screen: where its bottom-left corner lands and the screen step of one
+// local unit right and up (canvas scale and rotation included).
+struct ScreenFrame {
+    glm::vec2 origin;
+    glm::vec2 right;
+    glm::vec2 up;
+    glm::vec2 At(float x, float y) const { return origin + x * right + y * up; }
+};
+
+ScreenFrame FrameOf(const DrawItem& item, const Rect& local) {
+    return {item.corners[0], (item.corners[3] - item.corners[0]) / local.width,
+            (item.corners[1] - item.corners[0]) / local.height};
+}
+
+// Where a text's lines go and the pixel size its glyphs are rasterised at: its size times the screen pixels
+// one unit of its rectangle takes.
+struct TextPlacement {
+    ScreenFrame frame;
+    Rect local;
+    float scale = 1;
+    int pixelSize = 0;
+    size_t visible = 0;
+};
+
+std::optional<TextPlacement> PlaceText(const DrawItem& item, const Text& text) {
+    if (!text.FontInUse() || text.GetText().empty()) return std::nullopt;
+    TextPlacement p;
+    p.local = item.rect->GetRect();
+    if (!(p.local.width > 0) || !(p.local.height > 0)) return std::nullopt;
+    p.visible = std::min(text.VisibleLines(), text.Layout().lines.size());
+    if (p.visible == 0) return std::nullopt;
+    p.frame = FrameOf(item, p.local);
+    p.scale = glm::length(p.frame.right);
+    const float pixels = float(text.FontSize()) * p.scale;
+    if (!std::isfinite(pixels) || pixels < 0.5f) return std::nullopt;
+    p.pixelSize = std::min(int(std::lround(pixels)), kMaxGlyphPixels);
+    return p;
+}
+
+// The glyph's texture coordinates in an atlas of that side: top-left, bottom-right.
+std::array<glm::vec2, 4> GlyphUvs(const PixelRect& r, int side) {
+    const float s = float(side);
+    const float u0 = float(r.x) / s, v0 = float(r.y) / s;
+    const float u1 = float(r.x + r.width) / s, v1 = float(r.y + r.height) / s;
+    return {glm::vec2{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
 }
 
 } // namespace
 
 CanvasDrawer::~CanvasDrawer() {
     for (auto& [id, t] : textures_) device_.DestroyTexture(t.handle);
-    for (auto& [key, l] : lines_) device_.DestroyTexture(l.handle);
+    device_.DestroyTexture(atlasTexture_);
     for (auto& [id, t] : targets_) device_.DestroyRenderTarget(t.handle);
 }
 
 bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why,
                              const Underneath& underneath) {
-    ++frame_;
+    // Glyphs first, so that one upload of the atlas serves the whole frame and its texts batch.
+    for (const DrawItem& item : list.Items()) {
+        if (!item.visible || item.color.a <= 0.0f) continue;
+        if (const auto* text = Cast<Text>(item.graphic)) PrepareText(item, *text);
+    }
+    std::string atlasWhy;
+    SyncAtlas(atlasWhy); // without the atlas, plain images draw white and text is left out
     if (!device_.Begin(width, height, clear, why)) return false;
     if (underneath && !underneath(why)) {
         device_.End();
@@ -73,9 +128,10 @@ bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaCo
         if (const auto* text = Cast<Text>(item.graphic))
             drawn = DrawText(item, *text, itemWhy);
         else
-            drawn = DrawItemQuad(item, itemWhy);
+            drawn = DrawImage(item, itemWhy);
         if (!drawn) {
             why = itemWhy;
+            quads_.clear();
             device_.End();
             return false;
         }
@@ -85,68 +141,186 @@ bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaCo
     return true;
 }
 
-bool CanvasDrawer::DrawItemQuad(const DrawItem& item, std::string& why) {
-    DrawState state;
+bool CanvasDrawer::Submit(std::string& why) {
+    if (quads_.empty()) return true;
+    const bool ok = device_.DrawQuads(state_, quads_, why);
+    quads_.clear();
+    return ok;
+}
+
+bool CanvasDrawer::SyncAtlas(std::string& why) {
+    const GlyphAtlas::Changes changes = atlas_.TakeChanges();
+    if (!atlasTexture_) {
+        atlasTexture_ = device_.CreateTexture(atlas_.Image(), why);
+        return bool(atlasTexture_);
+    }
+    if (changes.resized) return device_.UpdateTexture(atlasTexture_, atlas_.Image(), why);
+    if (!changes.region) return true;
+    const PixelRect& r = *changes.region;
+    const PixelImage& image = atlas_.Image();
+    PixelImage part{r.width, r.height, std::vector<uint8_t>(size_t(r.width) * size_t(r.height) * 4)};
+    for (int y = 0; y < r.height; ++y)
+        std::memcpy(&part.rgba[size_t(y) * size_t(r.width) * 4],
+                    &image.rgba[(size_t(r.y + y) * size_t(image.width) + size_t(r.x)) * 4], size_t(r.width) * 4);
+    return device_.UpdateTextureRegion(atlasTexture_, r.x, r.y, part, why);
+}
+
+void CanvasDrawer::PutImageQuads(const std::vector<ImageQuad>& quads, glm::vec2 origin, glm::vec2 right, glm::vec2 up,
+                                 const Rect& uv, RgbaColor color) {
+    for (const ImageQuad& q : quads) {
+        std::array<glm::vec2, 4> corners, uvs;
+        for (size_t i = 0; i < 4; ++i) {
+            corners[i] = origin + q[i].pos.x * right + q[i].pos.y * up;
+            uvs[i] = UvAt(uv, q[i].tex);
+        }
+        PutQuad(quads_, corners, uvs, color);
+    }
+}
+
+bool CanvasDrawer::DrawImage(const DrawItem& item, std::string& why) {
+    state_ = DrawState{};
     if (item.clip) {
         auto clip = PixelClip(*item.clip);
         if (!clip) return true;
-        state.clip = clip;
+        state_.clip = clip;
     }
     Rect uv = item.uvRect;
     if (item.texture) {
-        state.texture = TextureOf(*item.texture);
+        state_.texture = TextureOf(*item.texture);
         if (item.sprite) uv = SpriteUv(*item.sprite, *item.texture);
     }
-    // A texture the device could not take draws as white: the item still shows where it is.
-    PutQuad(quad_, item.corners, uv, ToRgba(item.color));
-    return device_.DrawQuads(state, quad_, why);
+    if (!state_.texture) {
+        // Untextured (or refused by the device): the atlas's white, so it batches with text.
+        state_.texture = atlasTexture_;
+        const glm::vec2 white = atlas_.WhiteUv();
+        uv = Rect{white.x, 1.0f - white.y, 0, 0};
+    }
+    const RgbaColor color = ToRgba(item.color);
+    const auto* image = Cast<Image>(item.graphic);
+    const Sprite* sprite = item.sprite;
+    using T = Image::ImageType;
+    const T type = image ? image->GetImageType() : T::Simple;
+    const bool shaped =
+        (type == T::Filled) || (sprite && (type == T::Tiled || (type == T::Sliced && sprite->HasBorder())));
+    const Rect local = image ? image->DrawRect(item.rect->GetRect()) : Rect{};
+    if (!shaped || !(local.width > 0) || !(local.height > 0)) {
+        PutQuad(quads_, item.corners, {UvAt(uv, {0, 0}), UvAt(uv, {0, 1}), UvAt(uv, {1, 1}), UvAt(uv, {1, 0})}, color);
+        return Submit(why);
+    }
+    const glm::vec2 size{local.width, local.height};
+    if (type == T::Filled) {
+        FilledQuads(size, image->GetFillMethod(), image->FillOrigin(), image->FillClockwise(), image->FillAmount(),
+                    geometry_);
+    } else {
+        SlicedQuads(size, sprite->GetRect().Size(), sprite->Border(), type == T::Tiled, geometry_);
+    }
+    const ScreenFrame frame = FrameOf(item, local);
+    PutImageQuads(geometry_, frame.origin, frame.right, frame.up, uv, color);
+    return Submit(why);
+}
+
+const AtlasGlyph* CanvasDrawer::GlyphOf(const Font& font, int pixelSize, FontStyle style, char32_t codePoint) {
+    const GlyphKey key{font.Id().Packed(), pixelSize, style, codePoint};
+    if (const AtlasGlyph* glyph = atlas_.Find(key)) return glyph;
+    GlyphBitmap bitmap;
+    if (!font.Face().Glyph(codePoint, pixelSize, style, bitmap)) return nullptr;
+    if (const AtlasGlyph* glyph = atlas_.Add(key, bitmap)) return glyph;
+    // The atlas is full: quads built from it as it is draw first, then it grows or starts over.
+    std::string why;
+    if (!SyncAtlas(why) || !Submit(why)) failure_ = why;
+    while (true) {
+        atlas_.MakeRoom();
+        if (const AtlasGlyph* glyph = atlas_.Add(key, bitmap)) return glyph;
+        if (atlas_.Glyphs() == 0) return nullptr; // larger than the whole atlas
+    }
+}
+
+float CanvasDrawer::LayLine(const Font& font, int pixelSize, FontStyle style, std::string_view bytes) {
+    pens_.clear();
+    float pen = 0;
+    char32_t previous = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        const char32_t c = DecodeUtf8(bytes, at);
+        if (previous) pen += font.Face().Kerning(previous, c, pixelSize, style);
+        previous = c;
+        pens_.emplace_back(c, pen);
+        if (const AtlasGlyph* glyph = GlyphOf(font, pixelSize, style, c)) pen += glyph->advance;
+    }
+    return pen;
+}
+
+void CanvasDrawer::PrepareText(const DrawItem& item, const Text& text) {
+    const auto place = PlaceText(item, text);
+    if (!place) return;
+    const TextLayout& layout = text.Layout();
+    for (size_t i = 0; i < place->visible; ++i) {
+        const TextLine& line = layout.lines[i];
+        if (line.length)
+            LayLine(*text.FontInUse(), place->pixelSize, text.GetFontStyle(),
+                    std::string_view(text.GetText()).substr(line.begin, line.length));
+    }
 }
 
 bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, std::string& why) {
-    Font* font = text.FontInUse();
-    if (!font || text.GetText().empty()) return true;
-    DrawState state;
+    const auto place = PlaceText(item, text);
+    if (!place || !atlasTexture_) return true;
+    state_ = DrawState{.texture = atlasTexture_};
     if (item.clip) {
         auto clip = PixelClip(*item.clip);
         if (!clip) return true;
-        state.clip = clip;
+        state_.clip = clip;
     }
+    failure_.clear();
+    const Font& font = *text.FontInUse();
+    const FontStyle style = text.GetFontStyle();
     const TextLayout& layout = text.Layout();
-    const size_t visible = std::min(text.VisibleLines(), layout.lines.size());
-    const Rect local = item.rect->GetRect();
-    if (visible == 0 || local.width <= 0 || local.height <= 0) return true;
-    // The rectangle's axes on the screen, per local unit: canvas scale and rotation carry over to the lines.
-    const glm::vec2 origin = item.corners[0];
-    const glm::vec2 right = (item.corners[3] - item.corners[0]) / local.width;
-    const glm::vec2 up = (item.corners[1] - item.corners[0]) / local.height;
-    auto at = [&](float x, float y) { return origin + x * right + y * up; };
+    const Rect& local = place->local;
+    const ScreenFrame& frame = place->frame;
+    const float scale = place->scale;
+    // Unit steps of one screen pixel along the rectangle's axes; glyph bitmaps map 1:1 onto them.
+    const glm::vec2 right = frame.right / scale;
+    const glm::vec2 up = frame.up / glm::length(frame.up);
+    // Unrotated text starts its glyphs on whole pixels, which keeps them crisp.
+    const bool snap = std::fabs(right.y) < 1e-4f && std::fabs(up.x) < 1e-4f;
 
     const int anchor = int(text.Alignment());
     const int column = anchor % 3, row = anchor / 3; // left/centre/right, upper/middle/lower
-    const float block = float(visible) * layout.lineHeight;
+    const float block = float(place->visible) * layout.lineHeight;
     float top = local.height; // of the first line, from the rectangle's bottom
     if (row == 1) top = (local.height + block) * 0.5f;
     if (row == 2) top = block;
+    const FontMetrics metrics = font.Metrics(place->pixelSize);
+    const float ascent = metrics.ascent / scale, descent = metrics.descent / scale;
     const RgbaColor color = ToRgba(item.color);
-    for (size_t i = 0; i < visible; ++i) {
+    for (size_t i = 0; i < place->visible; ++i) {
         const TextLine& line = layout.lines[i];
-        const float lineTop = top - float(i) * layout.lineHeight;
         if (line.length == 0) continue;
-        const std::string bytes = text.GetText().substr(line.begin, line.length);
-        const LineTexture* tex = LineOf(font->Face(), font->Id(), bytes, text.FontSize(), text.GetFontStyle());
-        if (!tex) continue;
-        const float w = float(tex->width), h = float(tex->height);
+        const float width =
+            LayLine(font, place->pixelSize, style, std::string_view(text.GetText()).substr(line.begin, line.length)) /
+            scale;
         float left = 0;
-        if (column == 1) left = (local.width - w) * 0.5f;
-        if (column == 2) left = local.width - w;
-        // Centred on its line's height, so a line spacing above 1 spreads lines evenly.
-        const float bottom = lineTop - (layout.lineHeight + h) * 0.5f;
-        state.texture = tex->handle;
-        PutQuad(quad_, {at(left, bottom), at(left, bottom + h), at(left + w, bottom + h), at(left + w, bottom)},
-                Rect{0, 0, 1, 1}, color);
-        if (!device_.DrawQuads(state, quad_, why)) return false;
+        if (column == 1) left = (local.width - width) * 0.5f;
+        if (column == 2) left = local.width - width;
+        // The line's box (ascent over descent) centred on its line height, so a spacing above 1 spreads lines
+        // evenly.
+        const float lineTop = top - float(i) * layout.lineHeight;
+        const float baseline = lineTop - (layout.lineHeight + ascent + descent) * 0.5f + descent;
+        glm::vec2 start = frame.At(left, baseline);
+        if (snap) start = glm::round(start);
+        for (const auto& [c, pen] : pens_) {
+            const AtlasGlyph* glyph = GlyphOf(font, place->pixelSize, style, c);
+            if (!glyph || !glyph->rect) continue;
+            const PixelRect& r = *glyph->rect;
+            const glm::vec2 topLeft = start + (pen + float(glyph->left)) * right + float(glyph->top) * up;
+            const glm::vec2 w = float(r.width) * right, h = float(r.height) * up;
+            PutQuad(quads_, {topLeft - h, topLeft, topLeft + w, topLeft + w - h}, GlyphUvs(r, atlas_.Side()), color);
+        }
     }
-    return true;
+    if (!failure_.empty()) {
+        why = failure_;
+        return false;
+    }
+    return SyncAtlas(why) && Submit(why);
 }
 
 RenderTargetHandle CanvasDrawer::TargetOf(const RenderTexture& texture) {
@@ -176,23 +350,6 @@ TextureHandle CanvasDrawer::TextureOf(const Texture& texture) {
     return it->second.handle;
 }
 
-const CanvasDrawer::LineTexture* CanvasDrawer::LineOf(const IFontFace& face, ObjectId font, const std::string& line,
-                                                      int size, FontStyle style) {
-    const std::string key = LineKey(font, line, size, style);
-    auto it = lines_.find(key);
-    if (it == lines_.end()) {
-        PixelImage image = face.RenderLine(line, size, style);
-        LineTexture made;
-        std::string why;
-        if (image.width > 0 && image.height > 0) made.handle = device_.CreateTexture(image, why);
-        made.width = image.width;
-        made.height = image.height;
-        it = lines_.emplace(key, made).first;
-    }
-    it->second.lastFrame = frame_;
-    return it->second.handle ? &it->second : nullptr;
-}
-
 void CanvasDrawer::Evict() {
     std::erase_if(textures_, [&](auto& entry) {
         if (entry.second.asset.Alive()) return false;
@@ -202,11 +359,6 @@ void CanvasDrawer::Evict() {
     std::erase_if(targets_, [&](auto& entry) {
         if (entry.second.asset.Alive()) return false;
         device_.DestroyRenderTarget(entry.second.handle);
-        return true;
-    });
-    std::erase_if(lines_, [&](auto& entry) {
-        if (frame_ - entry.second.lastFrame < kLineFramesKept) return false;
-        device_.DestroyTexture(entry.second.handle);
         return true;
     });
 }

@@ -1,36 +1,43 @@
 #pragma once
 
 #include "engine/core/ObjectId.h"
+#include "engine/draw/GlyphAtlas.h"
+#include "engine/draw/ImageGeometry.h"
 #include "engine/scene/Ref.h"
 #include "platform_if/FontEngine.h"
 #include "platform_if/RenderDevice.h"
 
+#include <glm/vec2.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace lumbera {
 
 class DrawList;
+class Font;
+class Image;
 class RenderTexture;
 class Text;
 class Texture;
 struct DrawItem;
 
-// Turns a frame's draw list into the drawing device's quads, in drawing order: images (a sprite's texture
-// rectangle, white without one), raw images (texture and UV rectangle), texts (each visible line drawn by the
-// font engine into a texture, placed by the alignment); tinted with the item's colour, alpha blended, clipped
-// by the masks above. GPU textures of texture assets are made on first use and kept by asset id until the
-// asset is gone (and refreshed when its pixels change); line textures are kept by text, font, size and style until a
-// few frames pass without them.
+// Turns a frame's draw list into the drawing device's quads, in drawing order: images (simple, sliced by the
+// sprite's border, tiled, or filled; a sprite's texture rectangle, white without one), raw images (texture and
+// UV rectangle) and texts, glyph by glyph; tinted with the item's colour, alpha blended, clipped by the masks
+// above. Text is rasterised at its size times the scale its rectangle is drawn at, so a scaled canvas shows
+// crisp glyphs, into one glyph atlas shared by every text; the atlas also holds the white that untextured
+// images draw with, so runs of texts and plain images draw in one call. GPU textures of texture assets are made
+// on first use and kept by asset id until the asset is gone (and refreshed when its pixels change).
 class CanvasDrawer {
 public:
-    // Frames a line texture stays cached without being drawn.
-    static constexpr int kLineFramesKept = 3;
-
-    explicit CanvasDrawer(IRenderDevice& device) : device_(device) {}
+    explicit CanvasDrawer(IRenderDevice& device, int atlasStartSide = GlyphAtlas::kStartSide,
+                          int atlasMaxSide = GlyphAtlas::kMaxSide)
+        : device_(device), atlas_(atlasStartSide, atlasMaxSide) {}
     ~CanvasDrawer();
     CanvasDrawer(const CanvasDrawer&) = delete;
     CanvasDrawer& operator=(const CanvasDrawer&) = delete;
@@ -51,7 +58,7 @@ public:
     RenderTargetHandle TargetOf(const RenderTexture& texture);
 
     size_t CachedTextures() const { return textures_.size(); }
-    size_t CachedLines() const { return lines_.size(); }
+    const GlyphAtlas& Atlas() const { return atlas_; }
 
 private:
     struct AssetTexture {
@@ -59,28 +66,37 @@ private:
         TextureHandle handle;
         uint64_t version = 0; // of the asset's pixels the GPU texture holds
     };
-    struct LineTexture {
-        TextureHandle handle;
-        int width = 0, height = 0;
-        int64_t lastFrame = 0;
-    };
-
-    bool DrawItemQuad(const DrawItem& item, std::string& why);
+    bool DrawImage(const DrawItem& item, std::string& why);
     bool DrawText(const DrawItem& item, const Text& text, std::string& why);
-    const LineTexture* LineOf(const IFontFace& face, ObjectId font, const std::string& line, int size, FontStyle style);
+    // Rasterises the glyphs a text shows into the atlas before the frame draws, so that one upload serves them.
+    void PrepareText(const DrawItem& item, const Text& text);
+    // Lays out one line's characters at the pixel size into pens_ (pen positions in pixels); gives its width.
+    float LayLine(const Font& font, int pixelSize, FontStyle style, std::string_view bytes);
+    // The glyph, rasterised into the atlas when missing. When the atlas has to grow or start over for it, what
+    // quads_ holds is drawn first with the atlas as it was. Null when the face cannot draw it.
+    const AtlasGlyph* GlyphOf(const Font& font, int pixelSize, FontStyle style, char32_t codePoint);
+    // Stores the atlas's changes in its texture; false when the device refuses.
+    bool SyncAtlas(std::string& why);
+    // Draws quads_ with the state, and empties it.
+    bool Submit(std::string& why);
+    void PutImageQuads(const std::vector<ImageQuad>& quads, glm::vec2 origin, glm::vec2 right, glm::vec2 up,
+                       const Rect& uv, RgbaColor color);
     void Evict();
 
     IRenderDevice& device_;
-    int64_t frame_ = 0;
+    GlyphAtlas atlas_;
+    TextureHandle atlasTexture_;
     struct AssetTarget {
         Ref<const RenderTexture> asset;
         RenderTargetHandle handle;
     };
-
     std::unordered_map<ObjectId, AssetTexture> textures_;
     std::unordered_map<ObjectId, AssetTarget> targets_;
-    std::unordered_map<std::string, LineTexture> lines_;
-    std::vector<RenderVertex> quad_;
+    std::vector<RenderVertex> quads_;
+    DrawState state_; // of what quads_ holds
+    std::vector<ImageQuad> geometry_;
+    std::vector<std::pair<char32_t, float>> pens_; // one line's characters and pen positions
+    std::string failure_;                          // what a draw in the middle of GlyphOf could not do
 };
 
 } // namespace lumbera

@@ -1,0 +1,33 @@
+#include "base/Utf8.h"
+
+namespace lumbera {
+
+namespace {
+constexpr char32_t kReplacement = 0xFFFD;
+} // namespace
+
+char32_t DecodeUtf8(std::string_view utf8, size_t& at) {
+    auto b0 = static_cast<unsigned char>(utf8[at]);
+    size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    if (length == 1) {
+        ++at;
+        return b0;
+    }
+    if (length == 0 || at + length > utf8.size()) {
+        ++at;
+        return kReplacement;
+    }
+    char32_t cp = b0 & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        auto b = static_cast<unsigned char>(utf8[at + i]);
+        if (!Utf8Continuation(b)) {
+            ++at;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    at += length;
+    return cp;
+}
+
+} // namespace lumbera
