@@ -120,10 +120,7 @@ std::string TextOf(const TextAsset& t) { return std::string(t.Text()); }
 void RegisterAssets(lua_State* L) {
     Class<Asset>(L, "Asset").Property<&AssetName>("name");
     Class<Texture>(L, "Texture").Property<&Texture::Width>("width").Property<&Texture::Height>("height");
-    Class<Sprite>(L, "Sprite")
-        .Property<&Sprite::GetTexture>("texture")
-        .Property<&Sprite::Pivot>("pivot")
-        .Property<&Sprite::Border>("border");
+    Class<Sprite>(L, "Sprite").Property<&Sprite::GetTexture>("texture").Property<&Sprite::Pivot>("pivot");
     Class<TextAsset>(L, "TextAsset").Property<&TextOf>("text").Property<&TextAsset::Bytes>("bytes");
     Class<AudioClip>(L, "AudioClip").Property<&AudioClip::FileName>("fileName");
     Class<Font>(L, "Font");

@@ -215,6 +215,25 @@ TEST_F(RenderDeviceTest, DrawsBeforeAnUpdateKeepTheOldPixels) {
     EXPECT_EQ(device->DrawCalls(), 2);
 }
 
+// A region update changes only its texels (x, y from the image's top-left); draws before it keep the old ones.
+TEST_F(RenderDeviceTest, ARegionUpdateChangesOnlyItsTexels) {
+    const TextureHandle texture = Texture(Solid(4, 4, {255, 0, 0, 255}));
+    const DrawState state{.texture = texture, .blend = BlendMode::Opaque};
+    Draw(state, 0, 0, 8, 8, kWhite);
+    std::string why;
+    ASSERT_TRUE(device->UpdateTextureRegion(texture, 2, 0, Solid(2, 2, {0, 0, 255, 255}), why)) << why;
+    Draw(state, 20, 0, 8, 8, kWhite);
+    const PixelImage image = Finish();
+    EXPECT_EQ(At(image, 6, 6), (Rgba{255, 0, 0, 255}));  // the earlier draw
+    EXPECT_EQ(At(image, 26, 7), (Rgba{0, 0, 255, 255})); // top-right quarter
+    EXPECT_EQ(At(image, 21, 7), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 26, 1), (Rgba{255, 0, 0, 255}));
+    // After a full update to another size, regions are checked against the new size.
+    ASSERT_TRUE(device->UpdateTexture(texture, Solid(8, 2, {0, 0, 0, 255}), why)) << why;
+    EXPECT_TRUE(device->UpdateTextureRegion(texture, 6, 0, Solid(2, 2, {1, 1, 1, 255}), why)) << why;
+    EXPECT_FALSE(device->UpdateTextureRegion(texture, 0, 1, Solid(2, 2, {1, 1, 1, 255}), why));
+}
+
 TEST_F(RenderDeviceTest, DestroyingATextureDrawsWhatUsedItFirst) {
     const TextureHandle texture = Texture(Solid(2, 2, {255, 0, 0, 255}));
     Draw({.texture = texture, .blend = BlendMode::Opaque}, 0, 0, 8, 8, kWhite);
@@ -246,6 +265,18 @@ TEST_F(RenderDeviceTest, BadInputIsRefusedWithAReason) {
     run("unknown texture", [&](std::string& why) { return device->DrawQuads({.texture = {77}}, quad, why); });
     run("update of an unknown texture", [&](std::string& why) {
         return device->UpdateTexture({77}, Solid(1, 1, {0, 0, 0, 0}), why);
+    });
+    run("region of an unknown texture", [&](std::string& why) {
+        return device->UpdateTextureRegion({77}, 0, 0, Solid(1, 1, {0, 0, 0, 0}), why);
+    });
+    const TextureHandle small = Texture(Solid(2, 2, {0, 0, 0, 0}));
+    for (auto [x, y, w, h] : {std::array{1, 0, 2, 1}, std::array{0, 2, 1, 1}, std::array{-1, 0, 1, 1}}) {
+        run("region outside the texture", [&](std::string& why) {
+            return device->UpdateTextureRegion(small, x, y, Solid(w, h, {0, 0, 0, 0}), why);
+        });
+    }
+    run("region of the wrong byte count", [&](std::string& why) {
+        return device->UpdateTextureRegion(small, 0, 0, PixelImage{1, 1, std::vector<uint8_t>(3)}, why);
     });
     run("image of the wrong byte count", [&](std::string& why) {
         return bool(device->CreateTexture(PixelImage{4, 4, std::vector<uint8_t>(10)}, why));

@@ -20,7 +20,7 @@ protected:
         BundleWriter w("ui/sample");
         w.AddFileAsset("Icon", AssetKind::Texture, "Icon.png", Png(4, 2));
         w.AddSprite("Icon", "Icon", Rect{0, 0, 4, 2});
-        w.AddSprite("IconLeft", "Icon", Rect{0, 0, 2, 2}, {0, 1});
+        w.AddSprite("IconLeft", "Icon", Rect{0, 0, 2, 2}, {0, 1}, {1, 0, 0, 1});
         w.AddFileAsset("Readme", AssetKind::Text, "Readme.txt", "\xEF\xBB\xBFhello");
         w.AddFileAsset("Blob", AssetKind::Bytes, "Blob.bytes", std::string("\0\1\2", 3));
         w.AddFileAsset("Click", AssetKind::Audio, "Click.ogg", "OggS....");
@@ -46,6 +46,8 @@ TEST_F(BundleReadTest, TypedLoadsReturnTheAssetOfThatType) {
     EXPECT_EQ(sprite->GetRect(), (Rect{0, 0, 4, 2}));
     EXPECT_EQ(sprite->Pivot(), glm::vec2(0.5f, 0.5f));
     EXPECT_EQ(bundle->LoadAsset<Sprite>("IconLeft")->Pivot(), glm::vec2(0, 1));
+    EXPECT_EQ(bundle->LoadAsset<Sprite>("IconLeft")->Border(), glm::vec4(1, 0, 0, 1));
+    EXPECT_FALSE(sprite->HasBorder());
 
     auto* text = bundle->LoadAsset<TextAsset>("Readme");
     ASSERT_NE(text, nullptr);
@@ -123,6 +125,7 @@ TEST_F(BundleReadTest, ASpriteOutsideItsTextureFailsAlone) {
     w.AddFileAsset("Atlas", AssetKind::Texture, "Atlas.png", Png(8, 8));
     w.AddSprite("Inside", "Atlas", Rect{4, 4, 4, 4});
     w.AddSprite("Outside", "Atlas", Rect{6, 0, 4, 4});
+    w.AddSprite("Bordered", "Atlas", Rect{0, 0, 4, 4}, {0.5f, 0.5f}, {2, 2, 3, 0});
     ResourceBundle* bundle = ResourceBundle::Open(engine, Write(w), "ui/atlas");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->LoadAsset<Sprite>("Outside"), nullptr);
@@ -132,6 +135,10 @@ TEST_F(BundleReadTest, ASpriteOutsideItsTextureFailsAlone) {
     // A failed entry is not tried again, so it logs once.
     EXPECT_EQ(bundle->LoadAsset<Sprite>("Outside"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    // So does one whose border is wider than its rectangle.
+    EXPECT_EQ(bundle->LoadAsset<Sprite>("Bordered"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Failed to load sprite 'Bordered' from bundle 'ui/atlas': border"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "does not fit the sprite's rect [0, 0, 4, 4]"));
 }
 
 TEST_F(BundleReadTest, TexturesNeedAWiredCodec) {

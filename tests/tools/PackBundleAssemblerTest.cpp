@@ -72,7 +72,7 @@ TEST_F(PackBundleAssembler, ImagesGetOneWholeSpriteUnlessTheyListTheirs) {
     Png("Coins.png", 8, 4);
     dir.Write("Common/Coins.sprites.json",
               R"({"sprites": [{"name": "Gold", "rect": [0, 0, 4, 4]}, {"name": "Copper", "rect": [4, 0, 4, 4],
-                  "pivot": [0, 0]}]})");
+                  "pivot": [0, 0], "border": [1, 0, 2, 3]}]})");
     dir.Write("Common/Hello.txt", "hi");
     auto assembled = Assemble();
     EXPECT_EQ(assembled.assets, 6u); // 2 textures, 3 sprites, 1 text; the sprite list is no asset of its own
@@ -87,6 +87,10 @@ TEST_F(PackBundleAssembler, ImagesGetOneWholeSpriteUnlessTheyListTheirs) {
         }
         if (a.name == "Copper") {
             EXPECT_EQ(a.pivot, glm::vec2(0, 0));
+            EXPECT_EQ(a.border, glm::vec4(1, 0, 2, 3));
+        }
+        if (a.name == "Gold") {
+            EXPECT_EQ(a.border, glm::vec4(0));
         }
     }
     std::sort(sprites.begin(), sprites.end());
@@ -168,6 +172,12 @@ TEST_F(PackBundleAssembler, FaultsNameTheFileAndWhere) {
         {"sheet rect outside",
          {{"Icon.sprites.json", R"({"sprites": [{"name": "A", "rect": [0, 0, 5, 4]}]})"}},
          {"Icon.sprites.json", "/sprites/0/rect", "4 x 4"}},
+        {"sheet border wider than its rect",
+         {{"Icon.sprites.json", R"({"sprites": [{"name": "A", "rect": [0, 0, 4, 4], "border": [2, 0, 3, 0]}]})"}},
+         {"Icon.sprites.json", "/sprites/0/border", "wider or taller"}},
+        {"sheet border negative",
+         {{"Icon.sprites.json", R"({"sprites": [{"name": "A", "rect": [0, 0, 4, 4], "border": [0, -1, 0, 0]}]})"}},
+         {"/sprites/0/border"}},
         {"sheet rect empty",
          {{"Icon.sprites.json", R"({"sprites": [{"name": "A", "rect": [1, 1, 0, 2]}]})"}},
          {"/sprites/0/rect"}},
