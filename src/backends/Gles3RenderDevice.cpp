@@ -302,19 +302,16 @@ PixelImage Gles3RenderDevice::ReadPixels() {
     Flush();
     image.width = width_;
     image.height = height_;
-    image.rgba.resize(size_t(width_) * size_t(height_) * 4);
+    const size_t row = size_t(width_) * 4;
+    readBack_.resize(row * size_t(height_));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, readBack_.data());
     // GL reads the bottom row first; images keep the top row first.
-    const size_t row = size_t(width_) * 4;
-    std::vector<uint8_t> swap(row);
-    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = image.rgba.data() + size_t(top) * row;
-        uint8_t* b = image.rgba.data() + size_t(bottom) * row;
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
+    image.rgba.reserve(readBack_.size());
+    for (int y = height_; y-- > 0;) {
+        const uint8_t* from = readBack_.data() + size_t(y) * row;
+        image.rgba.insert(image.rgba.end(), from, from + row);
     }
     return image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace lumbera {
@@ -8,6 +9,9 @@ namespace lumbera {
 // The code point that starts at `at`, moving `at` past it. A malformed or cut-off sequence reads as one
 // U+FFFD per byte, so every byte of any input belongs to exactly one character.
 char32_t DecodeUtf8(std::string_view utf8, size_t& at);
+
+// Appends the code point's UTF-8 bytes.
+void AppendUtf8(std::string& out, char32_t cp);
 
 // Whether the byte continues a character rather than starting one.
 inline bool Utf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }

@@ -81,6 +81,19 @@ TEST_F(CanvasTextTest, ALabelDrawsInsideItsRectangleOnTheSideItsAlignmentNames) 
     }
 }
 
+// A line's layout is kept while it is drawn and let go a few frames after.
+TEST_F(CanvasTextTest, LineLayoutsAreKeptWhileDrawnAndLetGoAfter) {
+    Text* text = Label("Label", 0, 0, 700, 300, "Hello\n" + kChinese);
+    Draw();
+    EXPECT_EQ(drawer->CachedLines(), 2u);
+    const PixelImage first = frame;
+    Draw();
+    EXPECT_EQ(frame.rgba, first.rgba);
+    text->SetEnabled(false);
+    for (int i = 0; i < CanvasDrawer::kLineFramesKept; ++i) Draw();
+    EXPECT_EQ(drawer->CachedLines(), 0u);
+}
+
 TEST_F(CanvasTextTest, WrappedTextTakesMoreRows) {
     Text* wide = Label("Wide", 0, 800, 700, 300, kChinese);
     Draw();

@@ -1,5 +1,7 @@
 #include "engine/draw/CanvasDrawer.h"
 
+#include "engine/draw/TextPlacement.h"
+
 #include "base/Utf8.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
@@ -20,9 +22,6 @@
 namespace lumbera {
 
 namespace {
-
-// The largest pixel size text is rasterised at; a bigger one is drawn from glyphs of this size, scaled.
-constexpr int kMaxGlyphPixels = 1024;
 
 RgbaColor ToRgba(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -52,43 +51,10 @@ void PutQuad(std::vector<RenderVertex>& out, const std::array<glm::vec2, 4>& cor
     for (size_t i = 0; i < 4; ++i) out.push_back({corners[i].x, corners[i].y, 0, color, uvs[i].x, uvs[i].y});
 }
 
-// A rectangle's local frame on the screen: where its bottom-left corner lands and the screen step of one
-// local unit right and up (canvas scale and rotation included).
-struct ScreenFrame {
-    glm::vec2 origin;
-    glm::vec2 right;
-    glm::vec2 up;
-    glm::vec2 At(float x, float y) const { return origin + x * right + y * up; }
-};
-
-ScreenFrame FrameOf(const DrawItem& item, const Rect& local) {
-    return {item.corners[0], (item.corners[3] - item.corners[0]) / local.width,
-            (item.corners[1] - item.corners[0]) / local.height};
-}
-
-// Where a text's lines go and the pixel size its glyphs are rasterised at: its size times the screen pixels
-// one unit of its rectangle takes.
-struct TextPlacement {
-    ScreenFrame frame;
-    Rect local;
-    float scale = 1;
-    int pixelSize = 0;
-    size_t visible = 0;
-};
-
-std::optional<TextPlacement> PlaceText(const DrawItem& item, const Text& text) {
-    if (!text.FontInUse() || text.GetText().empty()) return std::nullopt;
-    TextPlacement p;
-    p.local = item.rect->GetRect();
-    if (!(p.local.width > 0) || !(p.local.height > 0)) return std::nullopt;
-    p.visible = std::min(text.VisibleLines(), text.Layout().lines.size());
-    if (p.visible == 0) return std::nullopt;
-    p.frame = FrameOf(item, p.local);
-    p.scale = glm::length(p.frame.right);
-    const float pixels = float(text.FontSize()) * p.scale;
-    if (!std::isfinite(pixels) || pixels < 0.5f) return std::nullopt;
-    p.pixelSize = std::min(int(std::lround(pixels)), kMaxGlyphPixels);
-    return p;
+bool FullyOpaque(const PixelImage& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return image.Valid();
 }
 
 // The glyph's texture coordinates in an atlas of that side: top-left, bottom-right.
@@ -109,11 +75,23 @@ CanvasDrawer::~CanvasDrawer() {
 
 bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaColor clear, std::string& why,
                              const Underneath& underneath) {
+    ++frame_;
+    const std::vector<DrawItem>& items = list.Items();
+    // What each item is, worked out once: the cover test, the glyph pass and the drawing all ask.
+    texts_.assign(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i) texts_[i] = Cast<Text>(items[i].graphic);
+    covered_.Find(
+        items, [&](const DrawItem& item) { return !texts_[size_t(&item - items.data())] && Opaque(item); }, hidden_);
+    placements_.assign(items.size(), std::nullopt);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (texts_[i] && !hidden_[i] && items[i].visible && items[i].color.a > 0.0f)
+            placements_[i] = PlaceText(items[i], *texts_[i]);
+    auto drawn = [&](size_t i) {
+        return !hidden_[i] && items[i].visible && items[i].color.a > 0.0f && (!texts_[i] || placements_[i]);
+    };
     // Glyphs first, so that one upload of the atlas serves the whole frame and its texts batch.
-    for (const DrawItem& item : list.Items()) {
-        if (!item.visible || item.color.a <= 0.0f) continue;
-        if (const auto* text = Cast<Text>(item.graphic)) PrepareText(item, *text);
-    }
+    for (size_t i = 0; i < items.size(); ++i)
+        if (texts_[i] && drawn(i)) PrepareText(*texts_[i], *placements_[i]);
     std::string atlasWhy;
     SyncAtlas(atlasWhy); // without the atlas, plain images draw white and text is left out
     if (!device_.Begin(width, height, clear, why)) return false;
@@ -121,15 +99,16 @@ bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaCo
         device_.End();
         return false;
     }
-    for (const DrawItem& item : list.Items()) {
-        if (!item.visible || item.color.a <= 0.0f) continue;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!drawn(i)) continue;
+        const DrawItem& item = items[i];
         std::string itemWhy;
-        bool drawn = true;
-        if (const auto* text = Cast<Text>(item.graphic))
-            drawn = DrawText(item, *text, itemWhy);
+        bool ok = true;
+        if (texts_[i])
+            ok = DrawText(item, *texts_[i], *placements_[i], itemWhy);
         else
-            drawn = DrawImage(item, itemWhy);
-        if (!drawn) {
+            ok = DrawImage(item, itemWhy);
+        if (!ok) {
             why = itemWhy;
             quads_.clear();
             device_.End();
@@ -175,6 +154,15 @@ void CanvasDrawer::PutImageQuads(const std::vector<ImageQuad>& quads, glm::vec2 
         }
         PutQuad(quads_, corners, uvs, color);
     }
+}
+
+bool CanvasDrawer::Opaque(const DrawItem& item) {
+    if (item.color.a < 1.0f) return false;
+    if (const auto* image = Cast<Image>(item.graphic))
+        if (image->GetImageType() == Image::ImageType::Filled && image->FillAmount() < 1.0f) return false;
+    if (!item.texture) return true; // white
+    const TextureHandle handle = TextureOf(*item.texture);
+    return !handle || textures_.at(item.texture->Id()).opaque; // a refused texture draws white
 }
 
 bool CanvasDrawer::DrawImage(const DrawItem& item, std::string& why) {
@@ -235,35 +223,45 @@ const AtlasGlyph* CanvasDrawer::GlyphOf(const Font& font, int pixelSize, FontSty
     }
 }
 
-float CanvasDrawer::LayLine(const Font& font, int pixelSize, FontStyle style, std::string_view bytes) {
-    pens_.clear();
+const CanvasDrawer::LineRun& CanvasDrawer::LayLine(const Font& font, int pixelSize, FontStyle style,
+                                                   std::string_view bytes) {
+    const uint64_t id = font.Id().Packed();
+    lineKey_.assign(reinterpret_cast<const char*>(&id), sizeof id);
+    lineKey_.append(reinterpret_cast<const char*>(&pixelSize), sizeof pixelSize);
+    lineKey_ += char(style);
+    lineKey_ += bytes;
+    auto [it, fresh] = lines_.try_emplace(lineKey_);
+    LineRun& run = it->second;
+    run.lastFrame = frame_;
+    if (!fresh) return run;
     float pen = 0;
     char32_t previous = 0;
     for (size_t at = 0; at < bytes.size();) {
         const char32_t c = DecodeUtf8(bytes, at);
         if (previous) pen += font.Face().Kerning(previous, c, pixelSize, style);
         previous = c;
-        pens_.emplace_back(c, pen);
+        run.pens.emplace_back(c, pen);
         if (const AtlasGlyph* glyph = GlyphOf(font, pixelSize, style, c)) pen += glyph->advance;
     }
-    return pen;
+    run.width = pen;
+    return run;
 }
 
-void CanvasDrawer::PrepareText(const DrawItem& item, const Text& text) {
-    const auto place = PlaceText(item, text);
-    if (!place) return;
+void CanvasDrawer::PrepareText(const Text& text, const TextPlacement& place) {
+    const Font& font = *place.font;
     const TextLayout& layout = text.Layout();
-    for (size_t i = 0; i < place->visible; ++i) {
+    for (size_t i = 0; i < place.visible; ++i) {
         const TextLine& line = layout.lines[i];
-        if (line.length)
-            LayLine(*text.FontInUse(), place->pixelSize, text.GetFontStyle(),
-                    std::string_view(text.GetText()).substr(line.begin, line.length));
+        if (line.length == 0) continue;
+        const LineRun& run = LayLine(font, place.pixelSize, text.GetFontStyle(),
+                                     std::string_view(text.GetText()).substr(line.begin, line.length));
+        // A cached line's glyphs may have gone with an atlas that started over.
+        for (const auto& [c, pen] : run.pens) GlyphOf(font, place.pixelSize, text.GetFontStyle(), c);
     }
 }
 
-bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, std::string& why) {
-    const auto place = PlaceText(item, text);
-    if (!place || !atlasTexture_) return true;
+bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, const TextPlacement& place, std::string& why) {
+    if (!atlasTexture_) return true;
     state_ = DrawState{.texture = atlasTexture_};
     if (item.clip) {
         auto clip = PixelClip(*item.clip);
@@ -271,12 +269,12 @@ bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, std::string&
         state_.clip = clip;
     }
     failure_.clear();
-    const Font& font = *text.FontInUse();
+    const Font& font = *place.font;
     const FontStyle style = text.GetFontStyle();
     const TextLayout& layout = text.Layout();
-    const Rect& local = place->local;
-    const ScreenFrame& frame = place->frame;
-    const float scale = place->scale;
+    const Rect& local = place.local;
+    const ScreenFrame& frame = place.frame;
+    const float scale = place.scale;
     // Unit steps of one screen pixel along the rectangle's axes; glyph bitmaps map 1:1 onto them.
     const glm::vec2 right = frame.right / scale;
     const glm::vec2 up = frame.up / glm::length(frame.up);
@@ -285,19 +283,19 @@ bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, std::string&
 
     const int anchor = int(text.Alignment());
     const int column = anchor % 3, row = anchor / 3; // left/centre/right, upper/middle/lower
-    const float block = float(place->visible) * layout.lineHeight;
+    const float block = float(place.visible) * layout.lineHeight;
     float top = local.height; // of the first line, from the rectangle's bottom
     if (row == 1) top = (local.height + block) * 0.5f;
     if (row == 2) top = block;
-    const FontMetrics metrics = font.Metrics(place->pixelSize);
+    const FontMetrics metrics = font.Metrics(place.pixelSize);
     const float ascent = metrics.ascent / scale, descent = metrics.descent / scale;
     const RgbaColor color = ToRgba(item.color);
-    for (size_t i = 0; i < place->visible; ++i) {
+    for (size_t i = 0; i < place.visible; ++i) {
         const TextLine& line = layout.lines[i];
         if (line.length == 0) continue;
-        const float width =
-            LayLine(font, place->pixelSize, style, std::string_view(text.GetText()).substr(line.begin, line.length)) /
-            scale;
+        const LineRun& run =
+            LayLine(font, place.pixelSize, style, std::string_view(text.GetText()).substr(line.begin, line.length));
+        const float width = run.width / scale;
         float left = 0;
         if (column == 1) left = (local.width - width) * 0.5f;
         if (column == 2) left = local.width - width;
@@ -307,8 +305,8 @@ bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, std::string&
         const float baseline = lineTop - (layout.lineHeight + ascent + descent) * 0.5f + descent;
         glm::vec2 start = frame.At(left, baseline);
         if (snap) start = glm::round(start);
-        for (const auto& [c, pen] : pens_) {
-            const AtlasGlyph* glyph = GlyphOf(font, place->pixelSize, style, c);
+        for (const auto& [c, pen] : run.pens) {
+            const AtlasGlyph* glyph = GlyphOf(font, place.pixelSize, style, c);
             if (!glyph || !glyph->rect) continue;
             const PixelRect& r = *glyph->rect;
             const glm::vec2 topLeft = start + (pen + float(glyph->left)) * right + float(glyph->top) * up;
@@ -340,17 +338,20 @@ TextureHandle CanvasDrawer::TextureOf(const Texture& texture) {
     if (it == textures_.end()) {
         std::string why;
         AssetTexture made{Ref<const Texture>(&texture), device_.CreateTexture(texture.GetImage(), why),
-                          texture.Version()};
+                          texture.Version(), FullyOpaque(texture.GetImage())};
         it = textures_.emplace(texture.Id(), std::move(made)).first;
     } else if (it->second.version != texture.Version()) {
         std::string why;
-        if (it->second.handle && device_.UpdateTexture(it->second.handle, texture.GetImage(), why))
+        if (it->second.handle && device_.UpdateTexture(it->second.handle, texture.GetImage(), why)) {
             it->second.version = texture.Version();
+            it->second.opaque = FullyOpaque(texture.GetImage());
+        }
     }
     return it->second.handle;
 }
 
 void CanvasDrawer::Evict() {
+    std::erase_if(lines_, [&](const auto& entry) { return frame_ - entry.second.lastFrame >= kLineFramesKept; });
     std::erase_if(textures_, [&](auto& entry) {
         if (entry.second.asset.Alive()) return false;
         device_.DestroyTexture(entry.second.handle);

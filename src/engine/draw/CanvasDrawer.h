@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/ObjectId.h"
+#include "engine/draw/CoveredItems.h"
 #include "engine/draw/GlyphAtlas.h"
 #include "engine/draw/ImageGeometry.h"
+#include "engine/draw/TextPlacement.h"
 #include "engine/scene/Ref.h"
 #include "platform_if/FontEngine.h"
 #include "platform_if/RenderDevice.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,10 +34,14 @@ struct DrawItem;
 // UV rectangle) and texts, glyph by glyph; tinted with the item's colour, alpha blended, clipped by the masks
 // above. Text is rasterised at its size times the scale its rectangle is drawn at, so a scaled canvas shows
 // crisp glyphs, into one glyph atlas shared by every text; the atlas also holds the white that untextured
-// images draw with, so runs of texts and plain images draw in one call. GPU textures of texture assets are made
+// images draw with, so runs of texts and plain images draw in one call. Items that a later opaque image covers
+// completely are left out (a stack of windows costs what its top one does). GPU textures of texture assets are made
 // on first use and kept by asset id until the asset is gone (and refreshed when its pixels change).
 class CanvasDrawer {
 public:
+    // Frames a line's layout (its characters' pen positions) stays cached without being drawn.
+    static constexpr int kLineFramesKept = 3;
+
     explicit CanvasDrawer(IRenderDevice& device, int atlasStartSide = GlyphAtlas::kStartSide,
                           int atlasMaxSide = GlyphAtlas::kMaxSide)
         : device_(device), atlas_(atlasStartSide, atlasMaxSide) {}
@@ -59,19 +66,29 @@ public:
 
     size_t CachedTextures() const { return textures_.size(); }
     const GlyphAtlas& Atlas() const { return atlas_; }
+    size_t CachedLines() const { return lines_.size(); }
 
 private:
     struct AssetTexture {
         Ref<const Texture> asset;
         TextureHandle handle;
         uint64_t version = 0; // of the asset's pixels the GPU texture holds
+        bool opaque = false;  // every pixel of that version has full alpha
     };
+    // Whether the item fills every pixel of its rectangle with full alpha.
+    bool Opaque(const DrawItem& item);
     bool DrawImage(const DrawItem& item, std::string& why);
-    bool DrawText(const DrawItem& item, const Text& text, std::string& why);
+    bool DrawText(const DrawItem& item, const Text& text, const TextPlacement& place, std::string& why);
     // Rasterises the glyphs a text shows into the atlas before the frame draws, so that one upload serves them.
-    void PrepareText(const DrawItem& item, const Text& text);
-    // Lays out one line's characters at the pixel size into pens_ (pen positions in pixels); gives its width.
-    float LayLine(const Font& font, int pixelSize, FontStyle style, std::string_view bytes);
+    void PrepareText(const Text& text, const TextPlacement& place);
+    // One line laid out at a pixel size: its characters and their pen positions in pixels, and its width.
+    struct LineRun {
+        std::vector<std::pair<char32_t, float>> pens;
+        float width = 0;
+        int64_t lastFrame = 0;
+    };
+    // The line's run, laid out when it is not cached (rasterising its glyphs into the atlas).
+    const LineRun& LayLine(const Font& font, int pixelSize, FontStyle style, std::string_view bytes);
     // The glyph, rasterised into the atlas when missing. When the atlas has to grow or start over for it, what
     // quads_ holds is drawn first with the atlas as it was. Null when the face cannot draw it.
     const AtlasGlyph* GlyphOf(const Font& font, int pixelSize, FontStyle style, char32_t codePoint);
@@ -95,8 +112,15 @@ private:
     std::vector<RenderVertex> quads_;
     DrawState state_; // of what quads_ holds
     std::vector<ImageQuad> geometry_;
-    std::vector<std::pair<char32_t, float>> pens_; // one line's characters and pen positions
-    std::string failure_;                          // what a draw in the middle of GlyphOf could not do
+    std::unordered_map<std::string, LineRun> lines_; // by font, size, style and bytes
+    std::string lineKey_;
+    int64_t frame_ = 0;
+    std::string failure_; // what a draw in the middle of GlyphOf could not do
+    CoveredItems covered_;
+    // Of the frame's items: covered, the text each one is (null for an image), and where a text's lines go.
+    std::vector<bool> hidden_;
+    std::vector<const Text*> texts_;
+    std::vector<std::optional<TextPlacement>> placements_;
 };
 
 } // namespace lumbera
