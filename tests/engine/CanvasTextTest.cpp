@@ -131,6 +131,18 @@ TEST_F(CanvasTextTest, AScaledCanvasRasterisesTextAtTheScaledSize) {
     EXPECT_NEAR(scaled.Height(), large.Height(), 2);
 }
 
+// Past the largest size glyphs are rasterised at, a text draws those glyphs magnified: still at its size.
+TEST_F(CanvasTextTest, TextLargerThanTheLargestGlyphsStillDrawsAtItsSize) {
+    Text* text = Label("Huge", 0, 0, 720, 1280, "H", 500, TextAnchor::MiddleLeft);
+    text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    Draw();
+    const int normal = LitIn().Height();
+    ASSERT_GT(normal, 200);
+    text->SetFontSize(1000 * 14 / 10); // 1400 pixels: past 1024
+    Draw();
+    EXPECT_NEAR(LitIn().Height(), normal * 14 / 5, 8);
+}
+
 // Many labels and plain images drawn over one another share the atlas's texture: a handful of draw calls.
 TEST_F(CanvasTextTest, TextsAndUntexturedImagesBatchIntoFewDrawCalls) {
     for (int i = 0; i < 40; ++i) {

@@ -274,10 +274,11 @@ bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, const TextPl
     const TextLayout& layout = text.Layout();
     const Rect& local = place.local;
     const ScreenFrame& frame = place.frame;
-    const float scale = place.scale;
-    // Unit steps of one screen pixel along the rectangle's axes; glyph bitmaps map 1:1 onto them.
-    const glm::vec2 right = frame.right / scale;
-    const glm::vec2 up = frame.up / glm::length(frame.up);
+    // Glyph pixels per local unit, and the steps of one glyph pixel along the rectangle's axes on the screen:
+    // one screen pixel (bitmaps map 1:1 onto the screen) unless the size was cut down.
+    const float scale = place.scale / place.magnify;
+    const glm::vec2 right = frame.right / place.scale * place.magnify;
+    const glm::vec2 up = frame.up / glm::length(frame.up) * place.magnify;
     // Unrotated text starts its glyphs on whole pixels, which keeps them crisp.
     const bool snap = std::fabs(right.y) < 1e-4f && std::fabs(up.x) < 1e-4f;
 

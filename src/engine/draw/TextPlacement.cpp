@@ -26,7 +26,11 @@ std::optional<TextPlacement> PlaceText(const DrawItem& item, const Text& text) {
     p.scale = glm::length(p.frame.right);
     const float pixels = float(text.FontSize()) * p.scale;
     if (!std::isfinite(pixels) || pixels < 0.5f) return std::nullopt;
-    p.pixelSize = std::min(int(std::lround(pixels)), TextPlacement::kMaxGlyphPixels);
+    p.pixelSize = int(std::lround(pixels));
+    if (p.pixelSize > TextPlacement::kMaxGlyphPixels) {
+        p.pixelSize = TextPlacement::kMaxGlyphPixels;
+        p.magnify = pixels / float(p.pixelSize);
+    }
     return p;
 }
 

@@ -35,6 +35,7 @@ struct TextPlacement {
     Rect local;
     float scale = 1;
     int pixelSize = 0;
+    float magnify = 1;  // screen pixels per glyph pixel: 1 unless the size was cut to kMaxGlyphPixels
     size_t visible = 0; // lines
 };
 
