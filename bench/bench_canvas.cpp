@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ public:
         }
         return device_.DrawQuads(state, v, why);
     }
+    bool DrawTriangles(const DrawState& state, std::span<const RenderVertex> v, std::span<const uint32_t> indices,
+                       std::string& why) override {
+        return device_.DrawTriangles(state, v, indices, why);
+    }
+    bool Clear(std::optional<RgbaColor> color, bool depth, std::optional<PixelRect> rect, std::string& why) override {
+        return device_.Clear(color, depth, rect, why);
+    }
     void End() override { device_.End(); }
     PixelImage ReadPixels() override { return device_.ReadPixels(); }
     int DrawCalls() const override { return device_.DrawCalls(); }
@@ -70,6 +78,16 @@ public:
     bool UpdateTextureRegion(TextureHandle t, int x, int y, const PixelImage& image, std::string& why) override {
         return device_.UpdateTextureRegion(t, x, y, image, why);
     }
+    RenderTargetHandle CreateRenderTarget(int width, int height, bool depth, std::string& why) override {
+        return device_.CreateRenderTarget(width, height, depth, why);
+    }
+    TextureHandle RenderTargetTexture(RenderTargetHandle target) const override {
+        return device_.RenderTargetTexture(target);
+    }
+    bool SetRenderTarget(RenderTargetHandle target, std::string& why) override {
+        return device_.SetRenderTarget(target, why);
+    }
+    void DestroyRenderTarget(RenderTargetHandle target) override { device_.DestroyRenderTarget(target); }
 
     std::vector<RenderVertex> vertices;
     std::vector<DrawState> states;

@@ -162,7 +162,10 @@ bool CanvasDrawer::Opaque(const DrawItem& item) {
         if (image->GetImageType() == Image::ImageType::Filled && image->FillAmount() < 1.0f) return false;
     if (!item.texture) return true; // white
     const TextureHandle handle = TextureOf(*item.texture);
-    return !handle || textures_.at(item.texture->Id()).opaque; // a refused texture draws white
+    if (!handle) return true; // a refused texture draws white
+    // A render texture's pixels are whatever was drawn into it: never known to be opaque.
+    auto it = textures_.find(item.texture->Id());
+    return it != textures_.end() && it->second.opaque;
 }
 
 bool CanvasDrawer::DrawImage(const DrawItem& item, std::string& why) {
