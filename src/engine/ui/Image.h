@@ -24,7 +24,8 @@ public:
     FillMethod GetFillMethod() const { return fillMethod_; }
     void SetFillMethod(FillMethod m) { fillMethod_ = m; }
     // Where the fill starts: for horizontal 0 left, 1 right; vertical 0 bottom, 1 top; radial 90 a corner
-    // (0 bottom-left, counter-clockwise to 3); radial 180 and 360 an edge (0 bottom, then left, top, right).
+    // (0 bottom-left, then top-left, top-right, bottom-right); radial 180 and 360 an edge (0 bottom, then left,
+    // top, right). Clockwise fills sweep clockwise from there.
     int FillOrigin() const { return fillOrigin_; }
     void SetFillOrigin(int origin) { fillOrigin_ = origin < 0 ? 0 : (origin > 3 ? 3 : origin); }
     bool FillClockwise() const { return fillClockwise_; }
