@@ -16,7 +16,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
 uniform vec2 uViewport;
-uniform float uFlipY; // -1 into a render target, so its texture's first row is the top of what was drawn
+uniform float uFlipY; // -1: drawn upside down, so the first row read back or sampled is the top of what was drawn
 out vec4 vColor;
 out vec2 vUv;
 void main() {
@@ -109,7 +109,7 @@ bool Gles3RenderDevice::Setup(int width, int height, std::string& why) {
     viewportUniform_ = shader_->Uniform("uViewport");
     flipUniform_ = shader_->Uniform("uFlipY");
     glUseProgram(shader_->Program());
-    glUniform1f(flipUniform_, 1.0f);
+    glUniform1f(flipUniform_, -1.0f); // the frame is drawn upside down (see BindDrawTarget)
     glUniform1i(shader_->Uniform("uTexture"), 0);
 
     GLint maxTexture = 0, maxRenderbuffer = 0;
@@ -190,7 +190,7 @@ bool Gles3RenderDevice::Begin(int width, int height, RgbaColor clear, std::strin
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(shader_->Program());
     glUniform2f(viewportUniform_, float(width), float(height));
-    glUniform1f(flipUniform_, 1.0f);
+    glUniform1f(flipUniform_, -1.0f);
     current_ = {};
     drawCalls_ = 0;
     batch_.clear();
@@ -302,17 +302,11 @@ PixelImage Gles3RenderDevice::ReadPixels() {
     Flush();
     image.width = width_;
     image.height = height_;
-    const size_t row = size_t(width_) * 4;
-    readBack_.resize(row * size_t(height_));
+    image.rgba.resize(size_t(width_) * 4 * size_t(height_));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, readBack_.data());
-    // GL reads the bottom row first; images keep the top row first.
-    image.rgba.reserve(readBack_.size());
-    for (int y = height_; y-- > 0;) {
-        const uint8_t* from = readBack_.data() + size_t(y) * row;
-        image.rgba.insert(image.rgba.end(), from, from + row);
-    }
+    // The frame is drawn upside down (see BindDrawTarget), so GL's bottom-first rows are the image's top-first.
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     return image;
 }
 
@@ -328,7 +322,8 @@ bool Gles3RenderDevice::BlitToDefaultFramebuffer(int width, int height, std::str
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Blits are clipped by the scissor: the frame's last clip must not cut the copy.
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+    // The frame is stored upside down; the window shows it the right way up.
+    glBlitFramebuffer(0, height_, width_, 0, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
@@ -412,10 +407,11 @@ void Gles3RenderDevice::BindDrawTarget() {
     glUseProgram(shader_->Program());
     auto it = current_ ? targets_.find(current_.id) : targets_.end();
     if (it == targets_.end()) {
+        // Drawn upside down like a render target, so read-back gets the top row first without a copy.
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glViewport(0, 0, width_, height_);
         glUniform2f(viewportUniform_, float(width_), float(height_));
-        glUniform1f(flipUniform_, 1.0f);
+        glUniform1f(flipUniform_, -1.0f);
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
@@ -426,8 +422,8 @@ void Gles3RenderDevice::BindDrawTarget() {
 
 PixelRect Gles3RenderDevice::GlRect(const PixelRect& r) const {
     auto it = current_ ? targets_.find(current_.id) : targets_.end();
-    if (it == targets_.end()) return r;
-    return {r.x, it->second.height - r.y - r.height, r.width, r.height};
+    const int height = it == targets_.end() ? height_ : it->second.height;
+    return {r.x, height - r.y - r.height, r.width, r.height};
 }
 
 RenderTargetHandle Gles3RenderDevice::CreateRenderTarget(int width, int height, bool depth, std::string& why) {

@@ -98,7 +98,6 @@ private:
     std::unordered_map<uint32_t, Target> targets_;
     uint32_t nextTarget_ = 1;
     RenderTargetHandle current_; // where draws go; none: the frame
-    std::vector<uint8_t> readBack_; // rows as GL reads them, bottom first
     int drawCalls_ = 0;
     std::string renderer_;
 };
