@@ -20,6 +20,15 @@ int Clamped(double v) {
 
 } // namespace
 
+// Cuts a box to the whole pixels its item's clip can let through.
+void CoveredItems::ClipTo(Box& box, const std::optional<Rect>& clip) {
+    if (!clip) return;
+    box.x0 = std::max(box.x0, Clamped(std::floor(clip->x)));
+    box.y0 = std::max(box.y0, Clamped(std::floor(clip->y)));
+    box.x1 = std::min(box.x1, Clamped(std::ceil(clip->x + clip->width)));
+    box.y1 = std::min(box.y1, Clamped(std::ceil(clip->y + clip->height)));
+}
+
 void CoveredItems::Find(const std::vector<DrawItem>& items, const std::function<bool(const DrawItem&)>& opaque,
                         std::vector<bool>& hidden) {
     hidden.assign(items.size(), false);
@@ -31,13 +40,7 @@ void CoveredItems::Find(const std::vector<DrawItem>& items, const std::function<
         if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height)) continue;
         Box touched{Clamped(std::floor(r.x)), Clamped(std::floor(r.y)), Clamped(std::ceil(r.x + r.width)),
                     Clamped(std::ceil(r.y + r.height))};
-        if (item.clip) {
-            const Rect& c = *item.clip;
-            touched.x0 = std::max(touched.x0, Clamped(std::floor(c.x)));
-            touched.y0 = std::max(touched.y0, Clamped(std::floor(c.y)));
-            touched.x1 = std::min(touched.x1, Clamped(std::ceil(c.x + c.width)));
-            touched.y1 = std::min(touched.y1, Clamped(std::ceil(c.y + c.height)));
-        }
+        ClipTo(touched, item.clip);
         if (touched.x1 <= touched.x0 || touched.y1 <= touched.y0) continue; // draws nothing anyway
         if (std::any_of(covers_.begin(), covers_.end(), [&](const Box& b) { return b.Contains(touched); })) {
             hidden[i] = true;
@@ -48,13 +51,7 @@ void CoveredItems::Find(const std::vector<DrawItem>& items, const std::function<
         // pixels); it touches at most those from floor(min) to ceil(max).
         Box filled{Clamped(std::floor(r.x - 0.5f) + 1), Clamped(std::floor(r.y - 0.5f) + 1),
                    Clamped(std::ceil(r.x + r.width - 0.5f)), Clamped(std::ceil(r.y + r.height - 0.5f))};
-        if (item.clip) {
-            const Rect& c = *item.clip;
-            filled.x0 = std::max(filled.x0, Clamped(std::floor(c.x)));
-            filled.y0 = std::max(filled.y0, Clamped(std::floor(c.y)));
-            filled.x1 = std::min(filled.x1, Clamped(std::ceil(c.x + c.width)));
-            filled.y1 = std::min(filled.y1, Clamped(std::ceil(c.y + c.height)));
-        }
+        ClipTo(filled, item.clip);
         if (filled.x1 > filled.x0 && filled.y1 > filled.y0) covers_.push_back(filled);
     }
 }

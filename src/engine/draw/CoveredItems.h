@@ -25,6 +25,7 @@ private:
         int x0, y0, x1, y1; // pixels [x0, x1) x [y0, y1)
         bool Contains(const Box& b) const { return b.x0 >= x0 && b.y0 >= y0 && b.x1 <= x1 && b.y1 <= y1; }
     };
+    static void ClipTo(Box& box, const std::optional<Rect>& clip);
     std::vector<Box> covers_;
 };
 
