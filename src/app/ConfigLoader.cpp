@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace lumbera {
@@ -19,6 +20,59 @@ bool ReadText(const nlohmann::json& j, const char* key, std::string& out, std::s
     }
     out = it->get<std::string>();
     return true;
+}
+
+// A host: a non-empty text without blanks or control characters (it goes into a URL).
+bool ReadHost(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
+    std::string host = out;
+    if (!ReadText(j, key, host, error)) return false;
+    const bool clean = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != '/' && c != 0x7f;
+    });
+    if (!clean) {
+        error = std::string("'servers.") + key + "': '" + host + "' is not a host name or address";
+        return false;
+    }
+    out = host;
+    return true;
+}
+
+// A port: a whole number 1 to 65535, given as a text or a number; kept as decimal text.
+bool ReadPort(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    std::string text;
+    if (it->is_number_integer())
+        text = std::to_string(it->get<int64_t>());
+    else if (it->is_string())
+        text = it->get<std::string>();
+    else {
+        error = std::string("'servers.") + key + "' must be a text or a whole number";
+        return false;
+    }
+    const bool digits = !text.empty() && text.size() <= 5 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int port = digits ? std::stoi(text) : 0;
+    if (port < 1 || port > 65535) {
+        error = std::string("'servers.") + key + "': '" + text + "' is not a port from 1 to 65535";
+        return false;
+    }
+    out = std::to_string(port);
+    return true;
+}
+
+bool ReadServers(const nlohmann::json& j, IPConfig& servers, std::string& error) {
+    auto it = j.find("servers");
+    if (it == j.end()) return true;
+    if (!it->is_object()) {
+        error = "'servers' must be an object";
+        return false;
+    }
+    const nlohmann::json& s = *it;
+    return ReadHost(s, "loginIP", servers.loginIP, error) && ReadPort(s, "loginPort", servers.loginPort, error) &&
+           ReadHost(s, "bankIP", servers.bankIP, error) && ReadPort(s, "bankPort", servers.bankPort, error) &&
+           ReadHost(s, "hornIP", servers.hornIP, error) && ReadPort(s, "hornPort", servers.hornPort, error) &&
+           ReadHost(s, "taskIP", servers.taskIP, error) && ReadPort(s, "taskPort", servers.taskPort, error);
 }
 
 } // namespace
@@ -65,6 +119,7 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
             ok = false;
         }
     }
+    ok = ok && ReadServers(j, config.servers, why);
     if (!ok) {
         error = "Failed to read config '" + path + "': " + why;
         return std::nullopt;

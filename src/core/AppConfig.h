@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/IPConfig.h"
 #include "engine/scene/RectTransform.h"
 
 #include <optional>
@@ -17,6 +18,7 @@ struct AppConfig {
     std::string crashReportAppKey; // a UUID in text form; a secret: never logged
     std::string hostRulesFile;     // desktop host answers, relative to the package
     std::optional<Rect> safeArea;  // the screen's safe area in pixels from its lower-left corner; none: all
+    IPConfig servers;              // the game servers
 };
 
 } // namespace lumbera
