@@ -33,4 +33,47 @@ TEST(ConfigLoader, ReadsSettingsAndRejectsWrongShapes) {
     EXPECT_TRUE(ConfigLoader::Load("/nonexistent/config.json", error)); // no file: the defaults
 }
 
+TEST(ConfigLoader, ServersDefaultAndOverride) {
+    std::string error;
+    auto defaults = ConfigLoader::Parse("{}", "config.json", error);
+    ASSERT_TRUE(defaults);
+    const IPConfig& d = defaults->servers;
+    EXPECT_TRUE(d.loginIP.ends_with(".com"));
+    EXPECT_EQ(d.loginPort, "9009");
+    EXPECT_EQ(d.bankPort, "8003");
+    EXPECT_EQ(d.hornPort, "16090");
+    EXPECT_EQ(d.taskPort, "16058");
+    for (const std::string& host : {d.bankIP, d.hornIP, d.taskIP}) EXPECT_TRUE(host.starts_with("10.")) << host;
+
+    auto set = ConfigLoader::Parse(R"({"servers":{"loginIP":"login.game.com","loginPort":"443","hornPort":16091,
+                                                   "taskIP":"192.168.5.9"}})",
+                                   "config.json", error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->servers.loginIP, "login.game.com");
+    EXPECT_EQ(set->servers.loginPort, "443");
+    EXPECT_EQ(set->servers.hornPort, "16091");
+    EXPECT_EQ(set->servers.taskIP, "192.168.5.9");
+    EXPECT_EQ(set->servers.bankIP, d.bankIP); // unnamed settings keep their defaults
+
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{R"({"servers": "a"})", "'servers' must be an object"},
+          Case{R"({"servers": {"loginIP": 5}})", "'loginIP' must be a text"},
+          Case{R"({"servers": {"bankIP": ""}})", "'servers.bankIP': '' is not a host name or address"},
+          Case{R"({"servers": {"hornIP": "a b"}})", "'servers.hornIP': 'a b' is not a host name or address"},
+          Case{R"({"servers": {"taskIP": "h/../x"}})", "'servers.taskIP': 'h/../x' is not a host name or address"},
+          Case{R"({"servers": {"loginPort": "0"}})", "'servers.loginPort': '0' is not a port from 1 to 65535"},
+          Case{R"({"servers": {"bankPort": 70000}})", "'servers.bankPort': '70000' is not a port from 1 to 65535"},
+          Case{R"({"servers": {"hornPort": "80a"}})", "'servers.hornPort': '80a' is not a port from 1 to 65535"},
+          Case{R"({"servers": {"taskPort": -1}})", "'servers.taskPort': '-1' is not a port from 1 to 65535"},
+          Case{R"({"servers": {"taskPort": 8.5}})", "'servers.taskPort' must be a text or a whole number"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ConfigLoader::Parse(c.text, "config.json", error));
+        EXPECT_EQ(error, std::string("Failed to read config 'config.json': ") + c.why);
+    }
+}
+
 } // namespace
