@@ -27,3 +27,6 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 # Window tests move and click the real pointer of the X server.
 pkg_check_modules(X11 IMPORTED_TARGET x11)
 pkg_check_modules(XTST IMPORTED_TARGET xtst)
+# WebSocket clients: Boost.Beast over Asio (header-only), TLS through OpenSSL.
+find_package(Boost 1.74 REQUIRED)
+find_package(OpenSSL REQUIRED)
