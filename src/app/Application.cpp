@@ -5,6 +5,7 @@
 #include "app/Screenshots.h"
 #include "app/ScriptApis.h"
 #include "app/ShellComponents.h"
+#include "backends/BeastWebSockets.h"
 #include "backends/DesktopCrashReporter.h"
 #include "backends/DesktopHostActivity.h"
 #include "backends/DesktopHttpClient.h"
@@ -35,6 +36,9 @@ Application::~Application() {
     // The engine (and every script holding host or crash services) goes before the backends, and the host
     // sends nothing into its queue after.
     if (host_) host_->SetMessageSink({});
+    // The connections' I/O thread posts into the engine's queue: it stops first. Clients still held by the
+    // engine outlive it safely.
+    webSockets_.reset();
     engine_.reset();
 }
 
@@ -102,6 +106,10 @@ bool Application::Init(std::string& error) {
     services.host.Wire(*host_);
     services.crashReporter.Wire(*crash_);
     services.http.Wire(*http_);
+    // Connection events come from the I/O thread and are run between or inside frames.
+    webSockets_ = std::make_unique<BeastWebSockets>(
+        [&queue](std::function<void()> event) { queue.Post(std::move(event), "WebSocket event"); });
+    services.webSockets.Wire(*webSockets_);
     services.imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
     services.fonts.Wire(std::make_shared<SdlTtfFontEngine>(
         options_.defaultFonts.empty() ? SdlTtfFontEngine::KnownDefaultFonts()

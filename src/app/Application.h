@@ -8,6 +8,7 @@
 
 namespace lumbera {
 
+class BeastWebSockets;
 class DesktopCrashReporter;
 class DesktopHostActivity;
 class DesktopHttpClient;
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<DesktopHostActivity> host_;
     std::unique_ptr<DesktopCrashReporter> crash_;
     std::unique_ptr<DesktopHttpClient> http_;
+    std::unique_ptr<BeastWebSockets> webSockets_;
     std::unique_ptr<DesktopWindow> window_;    // outlives the drawing that shows frames in it
     std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to
     std::unique_ptr<Engine> engine_;

@@ -1,129 +1,21 @@
 #include "backends/BeastWebSockets.h"
 #include "engine/core/MainThreadQueue.h"
+#include "support/WsTestServer.h"
 
-#include <utility> // the awaitable header uses std::exchange without including it
-
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <sstream>
 #include <thread>
 
 namespace lumbera {
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace websocket = beast::websocket;
-using tcp = asio::ip::tcp;
 using Kind = WebSocketEvent::Kind;
+using testing::RefusingUrl;
+using testing::WsTestServer;
 using namespace std::chrono_literals;
 
 constexpr auto kWaitLimit = 10s;
-
-// A WebSocket server on loopback with its own I/O thread. Binary messages come back as they are; text
-// messages come back too, except "close CODE REASON" (the server closes) and "big N" (it sends N bytes).
-class TestServer {
-public:
-    // A silent server accepts TCP connections and never answers the handshake.
-    explicit TestServer(bool silent = false) : silent_(silent) {
-        asio::co_spawn(ioc_, Accept(), asio::detached);
-        thread_ = std::thread([this] { ioc_.run(); });
-    }
-    ~TestServer() {
-        ioc_.stop();
-        thread_.join();
-    }
-
-    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/"; }
-
-    // The close frames received from clients, in order.
-    std::vector<std::pair<uint16_t, std::string>> Closes() {
-        std::lock_guard lock(mutex_);
-        return closes_;
-    }
-    // Waits until `count` connections have ended and released their sockets.
-    bool WaitEnded(size_t count) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, kWaitLimit, [&] { return ended_ >= count; });
-    }
-
-private:
-    asio::awaitable<void> Accept() {
-        for (;;) {
-            tcp::socket socket = co_await acceptor_.async_accept(asio::use_awaitable);
-            if (silent_) {
-                silentSockets_.push_back(std::move(socket));
-                continue;
-            }
-            asio::co_spawn(ioc_, Serve(std::move(socket)), asio::detached);
-        }
-    }
-
-    asio::awaitable<void> Serve(tcp::socket socket) {
-        {
-            websocket::stream<beast::tcp_stream> ws(std::move(socket));
-            try {
-                co_await ws.async_accept(asio::use_awaitable);
-                for (;;) {
-                    beast::flat_buffer buffer;
-                    co_await ws.async_read(buffer, asio::use_awaitable);
-                    std::string message = beast::buffers_to_string(buffer.data());
-                    const bool binary = ws.got_binary();
-                    std::istringstream words(message);
-                    std::string command;
-                    words >> command;
-                    if (!binary && command == "close") {
-                        uint16_t code = 0;
-                        words >> code;
-                        std::string reason;
-                        std::getline(words >> std::ws, reason);
-                        co_await ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code),
-                                                                        beast::string_view(reason)),
-                                                asio::use_awaitable);
-                        break;
-                    }
-                    if (!binary && command == "big") {
-                        size_t size = 0;
-                        words >> size;
-                        message.assign(size, 'x');
-                        ws.binary(true);
-                    } else {
-                        ws.binary(binary);
-                    }
-                    co_await ws.async_write(asio::buffer(message), asio::use_awaitable);
-                }
-            } catch (const beast::system_error& e) {
-                if (e.code() == websocket::error::closed) {
-                    std::lock_guard lock(mutex_);
-                    closes_.emplace_back(ws.reason().code,
-                                         std::string(ws.reason().reason.data(), ws.reason().reason.size()));
-                }
-            }
-        }
-        std::lock_guard lock(mutex_);
-        ++ended_;
-        cv_.notify_all();
-    }
-
-    bool silent_;
-    asio::io_context ioc_{1};
-    tcp::acceptor acceptor_{ioc_, {asio::ip::make_address("127.0.0.1"), 0}};
-    std::vector<tcp::socket> silentSockets_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<std::pair<uint16_t, std::string>> closes_;
-    size_t ended_ = 0;
-};
 
 size_t CountEntries(const char* dir) {
     size_t n = 0;
@@ -131,13 +23,6 @@ size_t CountEntries(const char* dir) {
         ++n;
     }
     return n;
-}
-
-std::string FreePortUrl() {
-    asio::io_context ioc;
-    tcp::acceptor acceptor(ioc, {asio::ip::make_address("127.0.0.1"), 0});
-    // Nothing listens once the acceptor closes, so connecting there is refused.
-    return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
 }
 
 class BeastWebSocketsTest : public ::testing::Test {
@@ -193,7 +78,7 @@ protected:
 };
 
 TEST_F(BeastWebSocketsTest, OpensAndEchoesBinaryByteExact) {
-    TestServer server;
+    WsTestServer server;
     Open(server.Url());
     ASSERT_TRUE(WaitFor(Kind::Open));
     EXPECT_EQ(events[0].handshakeStatus, 101);
@@ -210,7 +95,7 @@ TEST_F(BeastWebSocketsTest, OpensAndEchoesBinaryByteExact) {
 }
 
 TEST_F(BeastWebSocketsTest, TextMessagesArriveAsText) {
-    TestServer server;
+    WsTestServer server;
     Open(server.Url());
     client->SendText("hello, 世界");
     ASSERT_TRUE(WaitFor(Kind::Text));
@@ -218,7 +103,7 @@ TEST_F(BeastWebSocketsTest, TextMessagesArriveAsText) {
 }
 
 TEST_F(BeastWebSocketsTest, MessagesSentBeforeOpenGoOutInOrder) {
-    TestServer server;
+    WsTestServer server;
     Open(server.Url());
     for (int i = 0; i < 20; ++i) {
         const std::string text(static_cast<size_t>(i) * 1000 + 1, static_cast<char>('a' + i));
@@ -235,7 +120,7 @@ TEST_F(BeastWebSocketsTest, MessagesSentBeforeOpenGoOutInOrder) {
 }
 
 TEST_F(BeastWebSocketsTest, ClientCloseSendsCodeAndReason) {
-    TestServer server;
+    WsTestServer server;
     Open(server.Url());
     ASSERT_TRUE(WaitFor(Kind::Open));
     client->Close(4001, "bye now");
@@ -248,7 +133,7 @@ TEST_F(BeastWebSocketsTest, ClientCloseSendsCodeAndReason) {
 }
 
 TEST_F(BeastWebSocketsTest, ServerCloseReportsCodeAndReason) {
-    TestServer server;
+    WsTestServer server;
     Open(server.Url());
     client->SendText("close 4002 server says bye");
     ASSERT_TRUE(WaitFor(Kind::Closed));
@@ -258,7 +143,7 @@ TEST_F(BeastWebSocketsTest, ServerCloseReportsCodeAndReason) {
 }
 
 TEST_F(BeastWebSocketsTest, RefusedConnectionIsOneErrorEvent) {
-    const std::string url = FreePortUrl();
+    const std::string url = RefusingUrl();
     Open(url);
     ASSERT_TRUE(WaitFor(Kind::Error));
     EXPECT_NE(events[0].data.find(url), std::string::npos) << events[0].data;
@@ -287,7 +172,7 @@ TEST_F(BeastWebSocketsTest, OversizeMessageIsAnErrorAndACloseAtTheLimit) {
     for (const Case c : {Case{1024, true}, Case{1025, false}}) {
         factory = MakeFactory({.maxMessageBytes = 1024});
         events.clear();
-        TestServer server;
+        WsTestServer server;
         Open(server.Url());
         client->SendText("big " + std::to_string(c.size));
         if (c.fits) {
@@ -308,14 +193,14 @@ TEST_F(BeastWebSocketsTest, OversizeMessageIsAnErrorAndACloseAtTheLimit) {
 
 TEST_F(BeastWebSocketsTest, SilentServerTimesOutTheHandshake) {
     factory = MakeFactory({.handshakeTimeout = 200ms});
-    TestServer server(/*silent=*/true);
+    WsTestServer server(WsTestServer::Mode::Silent);
     Open(server.Url());
     ASSERT_TRUE(WaitFor(Kind::Error));
     EXPECT_NE(events[0].data.find("timed out after 200 ms"), std::string::npos) << events[0].data;
 }
 
 TEST_F(BeastWebSocketsTest, ClientDestroyedOrClosedInsideItsOwnHandler) {
-    TestServer server;
+    WsTestServer server;
     // Destroyed by its Open event while an echo is on its way.
     onEvent = [this](const WebSocketEvent& e) {
         if (e.kind == Kind::Open) {
@@ -350,7 +235,7 @@ TEST_F(BeastWebSocketsTest, ClientDestroyedOrClosedInsideItsOwnHandler) {
 }
 
 TEST_F(BeastWebSocketsTest, DestroyingTheFactoryDropsItsConnections) {
-    TestServer server;
+    WsTestServer server;
     Open(server.Url());
     ASSERT_TRUE(WaitFor(Kind::Open));
     factory.reset();
@@ -365,7 +250,7 @@ TEST_F(BeastWebSocketsTest, DestroyingTheFactoryDropsItsConnections) {
 }
 
 TEST_F(BeastWebSocketsTest, ManyCyclesLeaveNoThreadsOrFilesBehind) {
-    TestServer server;
+    WsTestServer server;
     const auto cycle = [&](size_t round) {
         events.clear();
         Open(server.Url());

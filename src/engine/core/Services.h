@@ -15,6 +15,7 @@ class IHostActivity;
 class IHttpClient;
 class IImageCodec;
 class IScreenPixels;
+class IWebSocketFactory;
 
 // Reading a service that was never wired: a wiring mistake of the app or the test, never a state to run on.
 class MissingServiceError : public std::logic_error {
@@ -62,6 +63,8 @@ public:
     ServiceSlot<const IFontEngine> fonts{"font engine"};
     // What the screen shows; absent when the run draws nothing (no OpenGL ES).
     ServiceSlot<IScreenPixels> screenPixels{"drawn screen"};
+    // Makes the game servers' connections; their events reach the main-thread queue.
+    ServiceSlot<IWebSocketFactory> webSockets{"WebSocket client"};
 
     // Records of the layers above, one per type; T names itself for the error with
     // `static constexpr const char* kServiceName`. Set replaces the one before.

@@ -1,0 +1,141 @@
+#include "support/WsTestServer.h"
+
+#include <utility> // the awaitable header uses std::exchange without including it
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace lumbera::testing {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct WsTestServer::Impl {
+    explicit Impl(Mode m) : mode(m) {
+        asio::co_spawn(ioc, Accept(), asio::detached);
+        thread = std::thread([this] { ioc.run(); });
+    }
+    ~Impl() {
+        ioc.stop();
+        thread.join();
+    }
+
+    asio::awaitable<void> Accept() {
+        for (;;) {
+            tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
+            if (mode == Mode::Silent) {
+                silentSockets.push_back(std::move(socket));
+                continue;
+            }
+            asio::co_spawn(ioc, Serve(std::move(socket)), asio::detached);
+        }
+    }
+
+    asio::awaitable<void> Serve(tcp::socket socket) {
+        {
+            websocket::stream<beast::tcp_stream> ws(std::move(socket));
+            try {
+                co_await ws.async_accept(asio::use_awaitable);
+                {
+                    std::lock_guard lock(mutex);
+                    ++accepted;
+                }
+                for (;;) {
+                    beast::flat_buffer buffer;
+                    co_await ws.async_read(buffer, asio::use_awaitable);
+                    std::string message = beast::buffers_to_string(buffer.data());
+                    const bool binary = ws.got_binary();
+                    std::istringstream words(message);
+                    std::string command;
+                    words >> command;
+                    if (!binary && command == "close") {
+                        uint16_t code = 0;
+                        words >> code;
+                        std::string reason;
+                        std::getline(words >> std::ws, reason);
+                        co_await ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code),
+                                                                        beast::string_view(reason)),
+                                                asio::use_awaitable);
+                        break;
+                    }
+                    if (!binary && command == "drop") {
+                        beast::get_lowest_layer(ws).socket().close();
+                        break;
+                    }
+                    if (!binary && command == "big") {
+                        size_t size = 0;
+                        words >> size;
+                        message.assign(size, 'x');
+                        ws.binary(true);
+                    } else {
+                        ws.binary(binary);
+                    }
+                    co_await ws.async_write(asio::buffer(message), asio::use_awaitable);
+                }
+            } catch (const beast::system_error& e) {
+                if (e.code() == websocket::error::closed) {
+                    std::lock_guard lock(mutex);
+                    closes.emplace_back(ws.reason().code,
+                                        std::string(ws.reason().reason.data(), ws.reason().reason.size()));
+                }
+            }
+        }
+        std::lock_guard lock(mutex);
+        ++ended;
+        cv.notify_all();
+    }
+
+    Mode mode;
+    asio::io_context ioc{1};
+    tcp::acceptor acceptor{ioc, {asio::ip::make_address("127.0.0.1"), 0}};
+    std::vector<tcp::socket> silentSockets;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<uint16_t, std::string>> closes;
+    size_t ended = 0;
+    size_t accepted = 0;
+};
+
+WsTestServer::WsTestServer(Mode mode) : impl_(std::make_unique<Impl>(mode)) {}
+WsTestServer::~WsTestServer() = default;
+
+uint16_t WsTestServer::Port() const { return impl_->acceptor.local_endpoint().port(); }
+
+std::string WsTestServer::Url() const { return "ws://127.0.0.1:" + std::to_string(Port()) + "/"; }
+
+std::vector<std::pair<uint16_t, std::string>> WsTestServer::Closes() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->closes;
+}
+
+bool WsTestServer::WaitEnded(size_t count) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->cv.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->ended >= count; });
+}
+
+size_t WsTestServer::Accepted() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->accepted;
+}
+
+std::string RefusingUrl() {
+    asio::io_context ioc;
+    tcp::acceptor acceptor(ioc, {asio::ip::make_address("127.0.0.1"), 0});
+    // Nothing listens once the acceptor closes, so connecting there is refused.
+    return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
+}
+
+} // namespace lumbera::testing

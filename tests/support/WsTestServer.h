@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lumbera::testing {
+
+// A WebSocket server on loopback with its own I/O thread, for tests of clients. Binary messages come back
+// as they are; text messages come back too, except these commands:
+//   "close CODE REASON"  the server closes with that code and reason
+//   "big N"              it sends one binary message of N bytes
+//   "drop"               it drops the TCP connection without a closing handshake
+class WsTestServer {
+public:
+    enum class Mode {
+        Echo,   // answers as above
+        Silent, // accepts TCP connections and never answers the handshake
+    };
+
+    explicit WsTestServer(Mode mode = Mode::Echo);
+    ~WsTestServer();
+    WsTestServer(const WsTestServer&) = delete;
+    WsTestServer& operator=(const WsTestServer&) = delete;
+
+    uint16_t Port() const;
+    // "ws://127.0.0.1:PORT/".
+    std::string Url() const;
+
+    // The close frames received from clients, in order.
+    std::vector<std::pair<uint16_t, std::string>> Closes();
+    // Waits (up to 10 s) until `count` connections have ended and released their sockets.
+    bool WaitEnded(size_t count);
+    // Connections whose handshake completed so far.
+    size_t Accepted();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// "ws://127.0.0.1:PORT" of a port nothing listens on, so connecting there is refused.
+std::string RefusingUrl();
+
+} // namespace lumbera::testing
