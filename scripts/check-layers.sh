@@ -22,7 +22,7 @@ allowed=(
   "core:base engine/* script/* platform_if"
   "content:base engine/* script/* platform_if core"
   "net:base engine/* script/* platform_if core"
-  "ui:base engine/* script/* platform_if core content"
+  "ui:base engine/* script/* platform_if core content net"
   "util:base engine/* script/* platform_if core content"
   "platform:base platform_if core"
   "backends:base platform_if"

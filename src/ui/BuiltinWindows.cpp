@@ -110,6 +110,62 @@ constexpr std::string_view kSimpleMsg = R"({
   ]
 })";
 
+// A see-through full-screen blocker that catches touches, and the "LoadingPanel" with a ring of dots that turns.
+constexpr std::string_view kNetLoading = R"({
+  "name": "UINetLoading",
+  "layer": 5,
+  "components": [
+    { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+    { "type": "Image", "fields": { "color": [0, 0, 0, 0] } },
+    { "type": "UINetLoading", "fields": { "UIType": 1 } }
+  ],
+  "children": [
+    { "name": "LoadingPanel", "layer": 5,
+      "components": [
+        { "type": "RectTransform", "fields": { "sizeDelta": [160, 160] } },
+        { "type": "Image", "fields": { "color": [0, 0, 0, 0.6], "raycastTarget": false } } ],
+      "children": [
+        { "name": "Spinner", "layer": 5,
+          "components": [
+            { "type": "RectTransform", "fields": { "sizeDelta": [120, 120] } },
+            { "type": "LoadingSpinner", "fields": { "degreesPerSecond": -360 } } ],
+          "children": [
+          { "name": "Dot0", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [0, 45, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 1], "raycastTarget": false } } ] },
+          { "name": "Dot1", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [-31.8, 31.8, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.89], "raycastTarget": false } } ] },
+          { "name": "Dot2", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [-45, 0, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.78], "raycastTarget": false } } ] },
+          { "name": "Dot3", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [-31.8, -31.8, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.67], "raycastTarget": false } } ] },
+          { "name": "Dot4", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [0, -45, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.56], "raycastTarget": false } } ] },
+          { "name": "Dot5", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [31.8, -31.8, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.45], "raycastTarget": false } } ] },
+          { "name": "Dot6", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [45, 0, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.34], "raycastTarget": false } } ] },
+          { "name": "Dot7", "layer": 5,
+            "components": [
+              { "type": "RectTransform", "fields": { "sizeDelta": [18, 18], "anchoredPosition3D": [31.8, 31.8, 0] } },
+              { "type": "Image", "fields": { "color": [1, 1, 1, 0.23], "raycastTarget": false } } ] }
+          ] } ] }
+  ]
+})";
+
 struct BuiltinWindow {
     std::string_view path;
     std::string_view name;
@@ -119,6 +175,7 @@ struct BuiltinWindow {
 constexpr BuiltinWindow kWindows[] = {
     {"UI/UIMessageBox", "UIMessageBox", kMessageBox},
     {"UI/UISimpleMsg", "UISimpleMsg", kSimpleMsg},
+    {"UI/UINetLoading", "UINetLoading", kNetLoading},
 };
 
 // The parsed templates of one engine, kept while they live.

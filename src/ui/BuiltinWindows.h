@@ -7,10 +7,10 @@ namespace lumbera {
 class Engine;
 class ObjectTemplate;
 
-// The shell's own window templates, compiled in: "UI/UIMessageBox" and "UI/UISimpleMsg", so that a package
-// without its own still gets a working message box and toast. A package's bundle (or built-in resource) of
-// the same path wins: the window manager asks here only when neither has the template. Parsed once per engine
-// against its component types; null for any other path.
+// The shell's own window templates, compiled in: "UI/UIMessageBox", "UI/UISimpleMsg" and "UI/UINetLoading",
+// so that a package without its own still gets a working message box, toast and loading overlay. A package's bundle (or
+// built-in resource) of the same path wins: the window manager asks here only when neither has the template. Parsed
+// once per engine against its component types; null for any other path.
 ObjectTemplate* BuiltinWindowTemplate(Engine& engine, std::string_view uiPath);
 
 } // namespace lumbera

@@ -9,11 +9,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "ui/BgTextrue.h"
+#include "ui/LoadingSpinner.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICompatibility.h"
 #include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
+#include "ui/UINetLoading.h"
 #include "ui/UISimpleMsg.h"
 
 namespace lumbera {
@@ -47,6 +49,8 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
                              .Method<&B::DestroySelf>("DestroySelf"));
     using S = UISimpleMsg;
     registry.Register<S>(Fields<S>().Reference<&S::TextMsgShow>("TextMsgShow").Reference<&S::MainPanel>("MainPanel"));
+    registry.Register<UINetLoading>(Fields<UINetLoading>());
+    LoadingSpinner::Register(registry);
 }
 
 } // namespace

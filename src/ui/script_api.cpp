@@ -14,6 +14,7 @@
 #include "script/binding/Binding.h"
 #include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
+#include "ui/UINetLoading.h"
 #include "ui/UISimpleMsg.h"
 #include "ui/WindowMgrHandle.h"
 
@@ -213,6 +214,31 @@ void RegisterMessageBox(lua_State* L) {
         .Field<&S::MainPanel>("MainPanel");
 }
 
+// The overlay's forms; a single argument is a time-out when it is a number, the awaited ids otherwise.
+using Protos = std::optional<std::vector<int32_t>>;
+void StartLoadingDefault(Engine& e) { UINetLoading::StartLoading(e); }
+void StartLoadingTimeout(Engine& e, float timeout) { UINetLoading::StartLoading(e, timeout); }
+void StartLoadingProtos(Engine& e, Protos protos) { UINetLoading::StartLoading(e, std::move(protos)); }
+void StartLoadingFull(Engine& e, float timeout, Protos protos) {
+    UINetLoading::StartLoading(e, timeout, std::move(protos));
+}
+void EndLoading(Engine& e) { UINetLoading::EndLoading(e); }
+UINetLoading* LoadingNow(Engine& e) { return UINetLoading::LoadingNow(e); }
+
+void RegisterNetLoading(lua_State* L) {
+    using N = UINetLoading;
+    Class<N>(L, "UINetLoading")
+        .Static<&StartLoadingDefault, &StartLoadingTimeout, &StartLoadingProtos, &StartLoadingFull>("StartLoading")
+        .Static<&EndLoading>("EndLoading")
+        .StaticProperty<&LoadingNow>("m_loadingNow")
+        .Method<&N::ClearData>("ClearData")
+        .Method<&N::_EndLoading>("_EndLoading")
+        .Method<&N::DelayShowLoadingAnim>("DelayShowLoadingAnim")
+        .Field<&N::m_timeOut>("m_timeOut")
+        .Field<&N::m_protoListenTo>("m_protoListenTo")
+        .Field<&N::m_loadingAnim>("m_loadingAnim");
+}
+
 } // namespace
 
 void RegisterUiScriptApi(lua_State* L) {
@@ -220,6 +246,7 @@ void RegisterUiScriptApi(lua_State* L) {
     RegisterUIMonoBehaviour(L);
     RegisterWindowMgr(L);
     RegisterMessageBox(L);
+    RegisterNetLoading(L);
 }
 
 } // namespace lumbera
