@@ -23,6 +23,8 @@
 
 #include <lua.hpp>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,15 @@ std::string Application::DefaultDataDir(const std::string& packageDir) {
     return (base / "lumbera" / name).string();
 }
 
+namespace {
+
+// A file a config setting names: relative to the package unless absolute.
+std::string PackagePath(const AppPaths& paths, const std::string& file) {
+    return (std::filesystem::path(paths.packageDir) / file).lexically_normal().string();
+}
+
+} // namespace
+
 bool Application::Init(std::string& error) {
     engine_ = std::make_unique<Engine>();
     Engine& engine = *engine_;
@@ -83,7 +94,7 @@ bool Application::Init(std::string& error) {
 
     host_ = std::make_unique<DesktopHostActivity>();
     std::string rules = options_.hostRules;
-    if (rules.empty() && !config_.hostRulesFile.empty()) rules = paths.packageDir + "/" + config_.hostRulesFile;
+    if (rules.empty() && !config_.hostRulesFile.empty()) rules = PackagePath(paths, config_.hostRulesFile);
     if (!rules.empty()) {
         std::string rulesError = host_->LoadRulesFile(rules);
         if (!rulesError.empty()) engine.GetLog().Error(rulesError);
@@ -107,8 +118,17 @@ bool Application::Init(std::string& error) {
     services.crashReporter.Wire(*crash_);
     services.http.Wire(*http_);
     // Connection events come from the I/O thread and are run between or inside frames.
+    BeastWebSocketsOptions webSocketOptions;
+    if (config_.webSocket.maxMessageBytes) webSocketOptions.maxMessageBytes = *config_.webSocket.maxMessageBytes;
+    if (config_.webSocket.handshakeTimeoutSeconds)
+        webSocketOptions.handshakeTimeout = std::chrono::milliseconds(
+            static_cast<int64_t>(std::ceil(*config_.webSocket.handshakeTimeoutSeconds * 1000)));
+    if (!config_.tlsCaFile.empty()) webSocketOptions.caFile = PackagePath(paths, config_.tlsCaFile);
     webSockets_ = std::make_unique<BeastWebSockets>(
-        [&queue](std::function<void()> event) { queue.Post(std::move(event), "WebSocket event"); });
+        [&queue](std::function<void()> event) { queue.Post(std::move(event), "WebSocket event"); },
+        std::move(webSocketOptions));
+    // Told once here; every wss:// connection then fails to verify and says so itself.
+    if (!webSockets_->SetupError().empty()) engine.GetLog().Error(webSockets_->SetupError());
     services.webSockets.Wire(*webSockets_);
     services.imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
     services.fonts.Wire(std::make_shared<SdlTtfFontEngine>(

@@ -75,6 +75,48 @@ bool ReadServers(const nlohmann::json& j, IPConfig& servers, std::string& error)
            ReadHost(s, "taskIP", servers.taskIP, error) && ReadPort(s, "taskPort", servers.taskPort, error);
 }
 
+constexpr uint64_t kMaxMessageBytesLimit = uint64_t(1) << 30;
+constexpr double kMaxHandshakeSeconds = 600;
+
+bool ReadWebSocket(const nlohmann::json& j, WebSocketSettings& out, std::string& error) {
+    auto it = j.find("webSocket");
+    if (it == j.end()) return true;
+    if (!it->is_object()) {
+        error = "'webSocket' must be an object";
+        return false;
+    }
+    if (auto bytes = it->find("maxMessageBytes"); bytes != it->end()) {
+        if (!bytes->is_number_integer()) {
+            error = "'webSocket.maxMessageBytes' must be a whole number";
+            return false;
+        }
+        // Signed first, so that a negative number is not read as a huge one.
+        const bool inRange = bytes->is_number_unsigned()
+                                 ? bytes->get<uint64_t>() >= 1 && bytes->get<uint64_t>() <= kMaxMessageBytesLimit
+                                 : bytes->get<int64_t>() >= 1;
+        if (!inRange) {
+            error = "'webSocket.maxMessageBytes': '" + bytes->dump() + "' is not a number of bytes from 1 to " +
+                    std::to_string(kMaxMessageBytesLimit);
+            return false;
+        }
+        out.maxMessageBytes = bytes->get<uint64_t>();
+    }
+    if (auto seconds = it->find("handshakeTimeoutSeconds"); seconds != it->end()) {
+        if (!seconds->is_number()) {
+            error = "'webSocket.handshakeTimeoutSeconds' must be a number";
+            return false;
+        }
+        const double value = seconds->get<double>();
+        if (!(value > 0 && value <= kMaxHandshakeSeconds)) {
+            error = "'webSocket.handshakeTimeoutSeconds': '" + seconds->dump() +
+                    "' is not a number of seconds above 0 and at most 600";
+            return false;
+        }
+        out.handshakeTimeoutSeconds = value;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<AppConfig> ConfigLoader::Load(const std::string& path, std::string& error) {
@@ -120,6 +162,12 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
         }
     }
     ok = ok && ReadServers(j, config.servers, why);
+    ok = ok && ReadText(j, "tlsCaFile", config.tlsCaFile, why);
+    if (ok && j.contains("tlsCaFile") && config.tlsCaFile.empty()) {
+        why = "'tlsCaFile' must name a file (leave it out for the system's authorities)";
+        ok = false;
+    }
+    ok = ok && ReadWebSocket(j, config.webSocket, why);
     if (!ok) {
         error = "Failed to read config '" + path + "': " + why;
         return std::nullopt;

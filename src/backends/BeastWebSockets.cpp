@@ -9,8 +9,14 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/x509_vfy.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -98,6 +104,45 @@ std::optional<ParsedUrl> ParseUrl(std::string_view url, std::string& why) {
     return out;
 }
 
+// Trusts the authorities of a PEM file; says why not when it cannot.
+std::string LoadCaFile(asio::ssl::context& tls, const std::string& path) {
+    // Looked at first so that a missing, unreadable or empty file is told as such, not as an OpenSSL code.
+    std::error_code fsError;
+    const std::filesystem::file_status status = std::filesystem::status(path, fsError);
+    if (fsError) {
+        return fsError.message();
+    }
+    if (std::filesystem::is_directory(status)) {
+        return "it is a folder, not a file";
+    }
+    if (!std::ifstream(path, std::ios::binary)) {
+        return std::strerror(errno);
+    }
+    if (std::filesystem::file_size(path, fsError) == 0 && !fsError) {
+        return "the file is empty";
+    }
+    ErrorCode ec;
+    tls.load_verify_file(path, ec);
+    if (ec) {
+        return "no PEM certificate could be read from it (" + ec.message() + ")";
+    }
+    return {};
+}
+
+bool IsIpAddress(const std::string& host) {
+    ErrorCode ec;
+    asio::ip::make_address(host, ec);
+    return !ec;
+}
+
+// Why the peer's certificate was refused: the chain or the name.
+std::string VerifyFailure(long result) {
+    if (result == X509_V_ERR_HOSTNAME_MISMATCH || result == X509_V_ERR_IP_ADDRESS_MISMATCH) {
+        return "host name mismatch";
+    }
+    return X509_verify_cert_error_string(result);
+}
+
 // The owner's side of one connection attempt; touched only on the thread that runs the sink's events.
 struct Listener {
     std::shared_ptr<IWebSocketClient::EventHandler> handler;
@@ -117,14 +162,22 @@ struct Outgoing {
 class Session;
 
 struct BeastWebSockets::Core {
-    Core(Sink s, BeastWebSocketsOptions o) : sink(std::move(s)), options(o) {
-        ErrorCode ignored;
-        tls.set_default_verify_paths(ignored);
+    Core(Sink s, BeastWebSocketsOptions o) : sink(std::move(s)), options(std::move(o)) {
         tls.set_verify_mode(options.verifyPeer ? asio::ssl::verify_peer : asio::ssl::verify_none);
+        if (options.caFile.empty()) {
+            // A machine without a store verifies no server, which is the safe way to fail.
+            ErrorCode ignored;
+            tls.set_default_verify_paths(ignored);
+            return;
+        }
+        if (const std::string why = LoadCaFile(tls, options.caFile); !why.empty()) {
+            setupError = "Cannot load the TLS CA file '" + options.caFile + "': " + why;
+        }
     }
 
     Sink sink;
     BeastWebSocketsOptions options;
+    std::string setupError;
     asio::ssl::context tls{asio::ssl::context::tls_client};
     asio::io_context ioc{1};
     asio::executor_work_guard<asio::io_context::executor_type> work{ioc.get_executor()};
@@ -157,7 +210,10 @@ template <bool Tls> class BeastSession final : public Session {
 public:
     BeastSession(Core& core, std::shared_ptr<Listener> listener, ParsedUrl url, std::string urlText)
         : core_(core), listener_(std::move(listener)), url_(std::move(url)), urlText_(std::move(urlText)),
-          resolver_(core.ioc), ws_(MakeStream(core)), deadline_(core.ioc) {}
+          resolver_(core.ioc), ws_(MakeStream(core)), deadline_(core.ioc) {
+        // A fresh response says 200; until one arrives the status is none.
+        response_.result(0);
+    }
 
     void Start() override {
         auto& list = core_.sessions;
@@ -247,13 +303,23 @@ private:
         }
         if constexpr (Tls) {
             auto& tlsStream = ws_.next_layer();
-            // The server picks its certificate by the name it is reached under.
-            if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), url_.host.c_str())) {
+            SSL* ssl = tlsStream.native_handle();
+            const bool ip = IsIpAddress(url_.host);
+            // The server picks its certificate by the name it is reached under; an address is no name.
+            if (!ip && !SSL_set_tlsext_host_name(ssl, url_.host.c_str())) {
                 return Fail("setting the TLS server name failed",
                             ErrorCode(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
             }
             if (core_.options.verifyPeer) {
-                tlsStream.set_verify_callback(asio::ssl::host_name_verification(url_.host));
+                // OpenSSL checks the name along with the chain, so a mismatch is told apart from a bad chain.
+                X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+                X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+                const int set = ip ? X509_VERIFY_PARAM_set1_ip_asc(param, url_.host.c_str())
+                                   : X509_VERIFY_PARAM_set1_host(param, url_.host.c_str(), 0);
+                if (!set) {
+                    return Fail("setting the host name to verify failed",
+                                ErrorCode(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
+                }
             }
             tlsStream.async_handshake(asio::ssl::stream_base::client,
                                       [self = Self()](ErrorCode e) { self->OnTlsHandshake(e); });
@@ -263,6 +329,13 @@ private:
     }
 
     void OnTlsHandshake(ErrorCode ec) {
+        if (ec && !done_ && !timedOut_ && core_.options.verifyPeer) {
+            if (const long result = SSL_get_verify_result(ws_.next_layer().native_handle()); result != X509_V_OK) {
+                return Fail("the TLS handshake failed: certificate verify failed for host '" + url_.host +
+                                "': " + VerifyFailure(result),
+                            {});
+            }
+        }
         if (ec || done_) {
             return Fail("the TLS handshake failed", ec);
         }
@@ -538,7 +611,7 @@ private:
 } // namespace
 
 BeastWebSockets::BeastWebSockets(Sink sink, BeastWebSocketsOptions options)
-    : core_(std::make_shared<Core>(std::move(sink), options)) {
+    : core_(std::make_shared<Core>(std::move(sink), std::move(options))) {
     core_->thread = std::thread([core = core_] { core->ioc.run(); });
 }
 
@@ -561,5 +634,7 @@ BeastWebSockets::~BeastWebSockets() {
 }
 
 std::unique_ptr<IWebSocketClient> BeastWebSockets::CreateClient() { return std::make_unique<BeastClient>(core_); }
+
+const std::string& BeastWebSockets::SetupError() const { return core_->setupError; }
 
 } // namespace lumbera

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace lumbera {
 
@@ -14,8 +15,12 @@ struct BeastWebSocketsOptions {
     size_t maxMessageBytes = 16u << 20;
     // Resolving, connecting and both handshakes must finish within this time.
     std::chrono::milliseconds handshakeTimeout{10000};
-    // Checked for wss:// unless switched off (tests against a self-signed server do so).
+    // Checked for wss:// (chain and host name) unless switched off.
     bool verifyPeer = true;
+    // PEM certificates of the authorities wss:// servers are trusted under, instead of the system store: the
+    // file names exactly whom the package trusts. Empty: the system store. A file that cannot be loaded
+    // leaves nothing trusted (see SetupError), so no server verifies rather than the wrong ones.
+    std::string caFile{};
 };
 
 // WebSocket clients over Boost.Beast, all served by one I/O thread. Events are handed to `sink` from that
@@ -31,6 +36,8 @@ public:
     BeastWebSockets& operator=(const BeastWebSockets&) = delete;
 
     std::unique_ptr<IWebSocketClient> CreateClient() override;
+    // Why the TLS trust could not be set up ("Cannot load the TLS CA file '<path>': <why>"); empty when it was.
+    const std::string& SetupError() const;
 
     struct Core;
 

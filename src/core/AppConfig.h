@@ -3,10 +3,17 @@
 #include "core/IPConfig.h"
 #include "engine/scene/RectTransform.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace lumbera {
+
+// Limits of WebSocket connections; unset ones keep the backend's defaults.
+struct WebSocketSettings {
+    std::optional<uint64_t> maxMessageBytes;
+    std::optional<double> handshakeTimeoutSeconds;
+};
 
 // Settings of the package's config.json (and their command-line overrides), wired into the engine's services
 // by the app. No key is compiled in.
@@ -19,6 +26,9 @@ struct AppConfig {
     std::string hostRulesFile;     // desktop host answers, relative to the package
     std::optional<Rect> safeArea;  // the screen's safe area in pixels from its lower-left corner; none: all
     IPConfig servers;              // the game servers
+    std::string tlsCaFile;         // PEM authorities TLS peers are checked against instead of the system store;
+                                   // relative to the package unless absolute; empty: the system store
+    WebSocketSettings webSocket;
 };
 
 } // namespace lumbera

@@ -76,4 +76,53 @@ TEST(ConfigLoader, ServersDefaultAndOverride) {
     }
 }
 
+TEST(ConfigLoader, TlsCaFileAndWebSocketLimits) {
+    std::string error;
+    auto defaults = ConfigLoader::Parse("{}", "config.json", error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->tlsCaFile, "");
+    EXPECT_FALSE(defaults->webSocket.maxMessageBytes);
+    EXPECT_FALSE(defaults->webSocket.handshakeTimeoutSeconds);
+
+    auto set = ConfigLoader::Parse(
+        R"({"tlsCaFile": "certs/ca.pem", "webSocket": {"maxMessageBytes": 1073741824, "handshakeTimeoutSeconds": 2.5}})",
+        "config.json", error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->tlsCaFile, "certs/ca.pem");
+    EXPECT_EQ(set->webSocket.maxMessageBytes, uint64_t(1) << 30);
+    EXPECT_EQ(set->webSocket.handshakeTimeoutSeconds, 2.5);
+    auto partial = ConfigLoader::Parse(R"({"webSocket": {"maxMessageBytes": 1}})", "config.json", error);
+    ASSERT_TRUE(partial) << error;
+    EXPECT_EQ(partial->webSocket.maxMessageBytes, 1u);
+    EXPECT_FALSE(partial->webSocket.handshakeTimeoutSeconds);
+
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{R"({"tlsCaFile": 1})", "'tlsCaFile' must be a text"},
+             Case{R"({"tlsCaFile": ""})", "'tlsCaFile' must name a file (leave it out for the system's authorities)"},
+             Case{R"({"webSocket": []})", "'webSocket' must be an object"},
+             Case{R"({"webSocket": {"maxMessageBytes": "16"}})", "'webSocket.maxMessageBytes' must be a whole number"},
+             Case{R"({"webSocket": {"maxMessageBytes": 1.5}})", "'webSocket.maxMessageBytes' must be a whole number"},
+             Case{R"({"webSocket": {"maxMessageBytes": 0}})",
+                  "'webSocket.maxMessageBytes': '0' is not a number of bytes from 1 to 1073741824"},
+             Case{R"({"webSocket": {"maxMessageBytes": -5}})",
+                  "'webSocket.maxMessageBytes': '-5' is not a number of bytes from 1 to 1073741824"},
+             Case{R"({"webSocket": {"maxMessageBytes": 1073741825}})",
+                  "'webSocket.maxMessageBytes': '1073741825' is not a number of bytes from 1 to 1073741824"},
+             Case{R"({"webSocket": {"handshakeTimeoutSeconds": "5"}})",
+                  "'webSocket.handshakeTimeoutSeconds' must be a number"},
+             Case{R"({"webSocket": {"handshakeTimeoutSeconds": 0}})",
+                  "'webSocket.handshakeTimeoutSeconds': '0' is not a number of seconds above 0 and at most 600"},
+             Case{R"({"webSocket": {"handshakeTimeoutSeconds": 601}})",
+                  "'webSocket.handshakeTimeoutSeconds': '601' is not a number of seconds above 0 and at most 600"},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ConfigLoader::Parse(c.text, "config.json", error));
+        EXPECT_EQ(error, std::string("Failed to read config 'config.json': ") + c.why);
+    }
+}
+
 } // namespace

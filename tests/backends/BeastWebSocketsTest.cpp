@@ -1,5 +1,7 @@
 #include "backends/BeastWebSockets.h"
 #include "engine/core/MainThreadQueue.h"
+#include "support/TestCertificates.h"
+#include "support/TestPaths.h"
 #include "support/WsTestServer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,10 @@ namespace lumbera {
 namespace {
 
 using Kind = WebSocketEvent::Kind;
+using testing::MakeSelfSignedCertificate;
+using testing::MakeServerCertificate;
+using testing::MakeTestCa;
+using testing::PemIdentity;
 using testing::RefusingUrl;
 using testing::WsTestServer;
 using namespace std::chrono_literals;
@@ -148,6 +154,8 @@ TEST_F(BeastWebSocketsTest, RefusedConnectionIsOneErrorEvent) {
     ASSERT_TRUE(WaitFor(Kind::Error));
     EXPECT_NE(events[0].data.find(url), std::string::npos) << events[0].data;
     EXPECT_NE(events[0].data.find("connecting failed"), std::string::npos) << events[0].data;
+    EXPECT_EQ(events[0].handshakeStatus, 0) << "no response arrived";
+    EXPECT_EQ(events[0].data.find("HTTP"), std::string::npos) << events[0].data;
     FinishFactory();
     EXPECT_EQ(events.size(), 1u);
 }
@@ -271,6 +279,117 @@ TEST_F(BeastWebSocketsTest, ManyCyclesLeaveNoThreadsOrFilesBehind) {
     }
     EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
     EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+}
+
+// A test authority in a CA file, and servers it signs or not.
+class BeastWssTest : public BeastWebSocketsTest {
+protected:
+    const PemIdentity ca = MakeTestCa("Lumbera test CA");
+    const PemIdentity trusted = MakeServerCertificate(ca, {"DNS:localhost", "IP:127.0.0.1"});
+    test::TempDir dir;
+    const std::string caFile = dir.Write("ca.pem", ca.certPem).string();
+
+    // The one event a refused attempt gives, after every event the factory will ever send.
+    WebSocketEvent RefusedEvent(const std::string& url) {
+        Open(url);
+        EXPECT_TRUE(WaitFor(Kind::Error)) << url;
+        FinishFactory();
+        EXPECT_EQ(events.size(), 1u) << url;
+        return events.empty() ? WebSocketEvent{} : events[0];
+    }
+};
+
+TEST_F(BeastWssTest, ServerSignedByTheConfiguredCaOpensAndEchoes) {
+    struct Case {
+        const char* host;
+        const char* serverName; // what the server saw as SNI: an address is sent as none
+    };
+    for (const Case c : {Case{"localhost", "localhost"}, Case{"127.0.0.1", ""}}) {
+        SCOPED_TRACE(c.host);
+        factory = MakeFactory({.caFile = caFile});
+        EXPECT_EQ(factory->SetupError(), "");
+        events.clear();
+        WsTestServer server(trusted);
+        Open(server.Url(c.host));
+        ASSERT_TRUE(WaitFor(Kind::Open)) << (events.empty() ? "" : events[0].data);
+        client->SendText("over tls");
+        ASSERT_TRUE(WaitFor(Kind::Text));
+        EXPECT_EQ(events.back().data, "over tls");
+        EXPECT_EQ(server.ServerNames(), std::vector<std::string>{c.serverName});
+        client.reset();
+    }
+}
+
+TEST_F(BeastWssTest, CertificateThatDoesNotVerifyIsOneErrorEventAndNoOpen) {
+    const PemIdentity selfSigned = MakeSelfSignedCertificate({"DNS:localhost", "IP:127.0.0.1"});
+    const PemIdentity otherName = MakeServerCertificate(ca, {"DNS:other.example"});
+    const PemIdentity nameOnly = MakeServerCertificate(ca, {"DNS:localhost"});
+    struct Case {
+        const char* what;
+        const PemIdentity& identity;
+        bool useCaFile;
+        const char* host;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{"self-signed, CA file", selfSigned, true, "127.0.0.1", "self-signed certificate"},
+             Case{"self-signed, system store", selfSigned, false, "localhost", "self-signed certificate"},
+             Case{"test CA unknown to the system store", trusted, false, "localhost", "unable to get local issuer"},
+             Case{"another host's name", otherName, true, "localhost", "host name mismatch"},
+             Case{"a name but not the address", nameOnly, true, "127.0.0.1", "host name mismatch"},
+         }) {
+        SCOPED_TRACE(c.what);
+        BeastWebSocketsOptions options;
+        if (c.useCaFile) {
+            options.caFile = caFile;
+        }
+        factory = MakeFactory(options);
+        events.clear();
+        WsTestServer server(c.identity);
+        const std::string url = server.Url(c.host);
+        const WebSocketEvent event = RefusedEvent(url);
+        EXPECT_EQ(event.kind, Kind::Error);
+        const std::string head =
+            "WebSocket " + url + ": the TLS handshake failed: certificate verify failed for host '" + c.host + "': ";
+        EXPECT_TRUE(event.data.starts_with(head)) << event.data;
+        EXPECT_NE(event.data.find(c.why), std::string::npos) << event.data;
+        EXPECT_EQ(event.data.find('\n'), std::string::npos) << event.data;
+        EXPECT_EQ(event.handshakeStatus, 0);
+        EXPECT_EQ(server.Accepted(), 0u);
+    }
+}
+
+TEST_F(BeastWssTest, UnverifiedPeerIsAcceptedOnlyWhenVerificationIsOff) {
+    factory = MakeFactory({.verifyPeer = false});
+    WsTestServer server(MakeSelfSignedCertificate({"DNS:other.example"}));
+    Open(server.Url("localhost"));
+    ASSERT_TRUE(WaitFor(Kind::Open)) << (events.empty() ? "" : events[0].data);
+}
+
+TEST_F(BeastWssTest, CaFileThatCannotBeLoadedIsASetupErrorAndTrustsNobody) {
+    const std::string missing = (dir.Path() / "missing.pem").string();
+    const std::string empty = dir.Write("empty.pem", "").string();
+    const std::string notPem = dir.Write("not.pem", "-----BEGIN CERTIFICATE-----\nnot base64\n").string();
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    for (const Case& c : {Case{missing, "No such file or directory"}, Case{empty, "the file is empty"},
+                          Case{notPem, ""}, Case{dir.Path().string(), "it is a folder, not a file"}}) {
+        SCOPED_TRACE(c.path);
+        factory = MakeFactory({.caFile = c.path});
+        const std::string head = "Cannot load the TLS CA file '" + c.path + "': ";
+        EXPECT_TRUE(factory->SetupError().starts_with(head)) << factory->SetupError();
+        EXPECT_GT(factory->SetupError().size(), head.size()) << "says why";
+        if (!c.why.empty()) {
+            EXPECT_EQ(factory->SetupError(), head + c.why);
+        }
+        // Not even the system store is trusted instead: the server the CA file was meant for is refused.
+        events.clear();
+        WsTestServer server(trusted);
+        const WebSocketEvent event = RefusedEvent(server.Url("localhost"));
+        EXPECT_NE(event.data.find("certificate verify failed for host 'localhost'"), std::string::npos) << event.data;
+    }
 }
 
 } // namespace

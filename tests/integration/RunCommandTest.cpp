@@ -62,6 +62,25 @@ TEST_F(RunCommand, BadConfigIsOneLineAndStatus2) {
     EXPECT_NE(r.err.find("config.json"), std::string::npos);
 }
 
+TEST_F(RunCommand, TlsCaFileThatCannotLoadIsLoggedOnceAtStart) {
+    const std::string absolute = (data.Path() / "elsewhere.pem").string();
+    struct Case {
+        std::string setting;
+        std::string path;
+    };
+    for (const Case& c :
+         {Case{"certs/missing.pem", (package.Path() / "certs/missing.pem").string()}, Case{absolute, absolute}}) {
+        SCOPED_TRACE(c.setting);
+        package.Write("config.json", R"({"tlsCaFile": ")" + c.setting + R"("})");
+        auto r = Run({"--frames", "2", "--fixed-dt", "0.02"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string line = "Cannot load the TLS CA file '" + c.path + "': No such file or directory";
+        const size_t at = r.err.find(line);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "once: " << r.err;
+    }
+}
+
 TEST_F(RunCommand, MissingMainLogsAndFramesGoOnUntilBudget) {
     auto r = Run({"--frames", "5", "--fixed-dt", "0.02"});
     EXPECT_EQ(r.status, 0) << r.err;

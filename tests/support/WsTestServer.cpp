@@ -5,13 +5,17 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -23,7 +27,12 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 struct WsTestServer::Impl {
-    explicit Impl(Mode m) : mode(m) {
+    Impl(Mode m, const PemIdentity* identity) : mode(m) {
+        if (identity) {
+            tls.emplace(asio::ssl::context::tls_server);
+            tls->use_certificate_chain(asio::buffer(identity->certPem));
+            tls->use_private_key(asio::buffer(identity->keyPem), asio::ssl::context::pem);
+        }
         asio::co_spawn(ioc, Accept(), asio::detached);
         thread = std::thread([this] { ioc.run(); });
     }
@@ -39,13 +48,33 @@ struct WsTestServer::Impl {
                 silentSockets.push_back(std::move(socket));
                 continue;
             }
-            asio::co_spawn(ioc, Serve(std::move(socket)), asio::detached);
+            if (tls) {
+                asio::co_spawn(ioc, ServeTls(std::move(socket)), asio::detached);
+            } else {
+                asio::co_spawn(ioc, Serve(websocket::stream<beast::tcp_stream>(std::move(socket))), asio::detached);
+            }
         }
     }
 
-    asio::awaitable<void> Serve(tcp::socket socket) {
+    asio::awaitable<void> ServeTls(tcp::socket socket) {
+        websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws(std::move(socket), *tls);
+        try {
+            co_await ws.next_layer().async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
+            const char* name = SSL_get_servername(ws.next_layer().native_handle(), TLSEXT_NAMETYPE_host_name);
+            std::lock_guard lock(mutex);
+            serverNames.emplace_back(name ? name : "");
+        } catch (const beast::system_error&) {
+            // A client that refuses the certificate ends here.
+            std::lock_guard lock(mutex);
+            ++ended;
+            cv.notify_all();
+            co_return;
+        }
+        co_await Serve(std::move(ws));
+    }
+
+    template <class Stream> asio::awaitable<void> Serve(Stream ws) {
         {
-            websocket::stream<beast::tcp_stream> ws(std::move(socket));
             try {
                 co_await ws.async_accept(asio::use_awaitable);
                 {
@@ -98,6 +127,7 @@ struct WsTestServer::Impl {
     }
 
     Mode mode;
+    std::optional<asio::ssl::context> tls;
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc, {asio::ip::make_address("127.0.0.1"), 0}};
     std::vector<tcp::socket> silentSockets;
@@ -105,16 +135,22 @@ struct WsTestServer::Impl {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<std::pair<uint16_t, std::string>> closes;
+    std::vector<std::string> serverNames;
     size_t ended = 0;
     size_t accepted = 0;
 };
 
-WsTestServer::WsTestServer(Mode mode) : impl_(std::make_unique<Impl>(mode)) {}
+WsTestServer::WsTestServer(Mode mode) : impl_(std::make_unique<Impl>(mode, nullptr)) {}
+WsTestServer::WsTestServer(const PemIdentity& tls) : impl_(std::make_unique<Impl>(Mode::Echo, &tls)) {}
 WsTestServer::~WsTestServer() = default;
 
 uint16_t WsTestServer::Port() const { return impl_->acceptor.local_endpoint().port(); }
 
-std::string WsTestServer::Url() const { return "ws://127.0.0.1:" + std::to_string(Port()) + "/"; }
+std::string WsTestServer::Url() const { return Url("127.0.0.1"); }
+
+std::string WsTestServer::Url(const std::string& host) const {
+    return (impl_->tls ? "wss://" : "ws://") + host + ":" + std::to_string(Port()) + "/";
+}
 
 std::vector<std::pair<uint16_t, std::string>> WsTestServer::Closes() {
     std::lock_guard lock(impl_->mutex);
@@ -124,6 +160,11 @@ std::vector<std::pair<uint16_t, std::string>> WsTestServer::Closes() {
 bool WsTestServer::WaitEnded(size_t count) {
     std::unique_lock lock(impl_->mutex);
     return impl_->cv.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->ended >= count; });
+}
+
+std::vector<std::string> WsTestServer::ServerNames() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->serverNames;
 }
 
 size_t WsTestServer::Accepted() {

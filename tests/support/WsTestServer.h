@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestCertificates.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,19 +23,25 @@ public:
     };
 
     explicit WsTestServer(Mode mode = Mode::Echo);
+    // An echo server over TLS that shows this certificate.
+    explicit WsTestServer(const PemIdentity& tls);
     ~WsTestServer();
     WsTestServer(const WsTestServer&) = delete;
     WsTestServer& operator=(const WsTestServer&) = delete;
 
     uint16_t Port() const;
-    // "ws://127.0.0.1:PORT/".
+    // "ws://127.0.0.1:PORT/" ("wss://" over TLS).
     std::string Url() const;
+    // The same with another host name, such as "localhost", for checks of the name.
+    std::string Url(const std::string& host) const;
 
     // The close frames received from clients, in order.
     std::vector<std::pair<uint16_t, std::string>> Closes();
     // Waits (up to 10 s) until `count` connections have ended and released their sockets.
     bool WaitEnded(size_t count);
-    // Connections whose handshake completed so far.
+    // The server names (SNI) of the TLS handshakes that completed, "" for none, in order.
+    std::vector<std::string> ServerNames();
+    // Connections whose WebSocket handshake completed so far.
     size_t Accepted();
 
     struct Impl;
