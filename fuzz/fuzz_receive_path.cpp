@@ -1,7 +1,8 @@
 // The receive path from arbitrary bytes: they are split into messages (each after one length byte), every
 // message is decoded into a packet and dispatched, while the packet callbacks register and unregister
-// callbacks and replace the receive function. Checks: a decoded packet holds its message's command id and
-// payload; a dispatch runs exactly the callbacks registered when it began, then the receive function once.
+// callbacks and replace the receive function, which may also replace itself. Checks: a decoded packet holds
+// its message's command id and payload; a dispatch runs exactly the callbacks registered when it began, then
+// the receive function once.
 #include "engine/core/Log.h"
 #include "net/NetPacketCenter.h"
 #include "net/PacketMessage.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,11 +55,18 @@ struct Run {
         if (Registered(cmdId) < kMaxCallbacksPerId) center.RegisterRequest(cmdId, CallbackOf(actor));
     }
 
+    size_t receiveGeneration = 0;
+
     void SetReceive() {
-        center.RegistLuaReceiveFunc([this](int32_t cmdId, int32_t socketType, const std::vector<uint8_t>& bytes) {
+        center.RegistLuaReceiveFunc([this, tag = std::to_string(++receiveGeneration)](
+                                        int32_t cmdId, int32_t socketType, const std::vector<uint8_t>& bytes) {
             if (!current || cmdId != current->CmdID || socketType != current->SocketType ||
                 bytes != *current->PacketBytes || callbacksRun != callbacksExpected)
                 std::abort();
+            // The function may replace itself while it runs; its own state (held apart from the
+            // std::function, being larger than its inline room) is read after that.
+            if (!bytes.empty() && bytes.back() == 0xA5) SetReceive();
+            if (tag.empty()) std::abort();
             ++receives;
         });
     }
@@ -104,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     size_t at = 0;
     for (int32_t socketType = 0; at < bytes.size(); socketType = (socketType + 1) % 3) {
-        const size_t length = std::min<size_t>(bytes[at++], bytes.size() - at);
+        const size_t wanted = bytes[at];
+        ++at;
+        const size_t length = std::min(wanted, bytes.size() - at);
         const std::span<const uint8_t> message = bytes.subspan(at, length);
         at += length;
 
