@@ -117,13 +117,13 @@ bool Application::Init(std::string& error) {
     services.host.Wire(*host_);
     services.crashReporter.Wire(*crash_);
     services.http.Wire(*http_);
-    // Connection events come from the I/O thread and are run between or inside frames.
     BeastWebSocketsOptions webSocketOptions;
     if (config_.webSocket.maxMessageBytes) webSocketOptions.maxMessageBytes = *config_.webSocket.maxMessageBytes;
     if (config_.webSocket.handshakeTimeoutSeconds)
         webSocketOptions.handshakeTimeout = std::chrono::milliseconds(
             static_cast<int64_t>(std::ceil(*config_.webSocket.handshakeTimeoutSeconds * 1000)));
     if (!config_.tlsCaFile.empty()) webSocketOptions.caFile = PackagePath(paths, config_.tlsCaFile);
+    // Connection events come from the I/O thread and are run between or inside frames.
     webSockets_ = std::make_unique<BeastWebSockets>(
         [&queue](std::function<void()> event) { queue.Post(std::move(event), "WebSocket event"); },
         std::move(webSocketOptions));
