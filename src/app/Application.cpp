@@ -18,6 +18,7 @@
 #include "engine/core/ThreadPoolWorkers.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Screen.h"
+#include "net/NetSetup.h"
 #include "script/state/ScriptApiRegistry.h"
 #include "ui/UiRoot.h"
 
@@ -143,6 +144,7 @@ bool Application::Init(std::string& error) {
     }
     screenshots_ = std::make_unique<Screenshots>(engine, options_, window_.get());
     SetUpContent(engine);
+    SetUpNetwork(engine);
 
     RegisterShellComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);

@@ -6,6 +6,7 @@
 #include "core/GameTimerTask.h"
 #include "core/LuaConst.h"
 #include "core/LuaUtil.h"
+#include "core/NetworkPump.h"
 #include "engine/tasks/TaskScheduler.h"
 #include "platform_if/CrashReporter.h"
 #include "platform_if/HttpClient.h"
@@ -122,9 +123,15 @@ void GameMgr::OnNativeMsgGet(const std::string& msgID, const std::string& msg) {
 
 void GameMgr::OnApplicationFocus(bool focus) { LuaUtil::CallLuaFunction(m_GameLuaMgr, "OnApplicationFocus", {focus}); }
 
+void GameMgr::Update() {
+    if (const NetworkPump* pump = GetEngine().GetServices().Find<NetworkPump>(); pump && pump->update) pump->update();
+}
+
 void GameMgr::OnApplicationQuit() {
-    // The scripts go first, so nothing they hold outlives the shell's services.
+    // The scripts go first, so nothing they hold outlives the shell's services; then every connection closes.
     if (auto* host = GetEngine().ComponentSingletonSlot<script::ScriptHost>().Get()) host->CloseState();
+    if (const NetworkPump* pump = GetEngine().GetServices().Find<NetworkPump>(); pump && pump->shutdown)
+        pump->shutdown();
 }
 
 bool GameMgr::OnMessage(std::string_view method, const std::string& text) {

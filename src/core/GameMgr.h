@@ -52,6 +52,8 @@ public:
                                const std::string& buildnub, const std::string& user, const std::string& model);
 
     void Awake() override;
+    // Steps the network (when one is wired).
+    void Update() override;
     void Start() override;
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;

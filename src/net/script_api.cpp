@@ -2,6 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "net/ByteBuffer.h"
+#include "net/ConnectionApi.h"
 #include "net/NetPacketCenter.h"
 #include "script/binding/Binding.h"
 
@@ -170,6 +171,7 @@ void RegisterNetPacketCenter(lua_State* L) {
 void RegisterNetScriptApi(lua_State* L) {
     RegisterByteBuffer(L);
     RegisterNetPacketCenter(L);
+    RegisterConnectionScriptApi(L);
 }
 
 } // namespace lumbera

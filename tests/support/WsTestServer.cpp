@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -14,6 +15,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -44,8 +48,13 @@ struct WsTestServer::Impl {
     asio::awaitable<void> Accept() {
         for (;;) {
             tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
+            {
+                std::lock_guard lock(mutex);
+                ++connected;
+                cv.notify_all();
+            }
             if (mode == Mode::Silent) {
-                silentSockets.push_back(std::move(socket));
+                asio::co_spawn(ioc, Hold(std::move(socket)), asio::detached);
                 continue;
             }
             if (tls) {
@@ -73,19 +82,42 @@ struct WsTestServer::Impl {
         co_await Serve(std::move(ws));
     }
 
-    template <class Stream> asio::awaitable<void> Serve(Stream ws) {
+    // Reads and ignores what the client sends until it lets the connection go.
+    asio::awaitable<void> Hold(tcp::socket socket) {
+        std::vector<char> sink(4096); // on the heap: the coroutine frame stays small
+        try {
+            for (;;) co_await socket.async_read_some(asio::buffer(sink), asio::use_awaitable);
+        } catch (const beast::system_error&) {
+        }
+        std::lock_guard lock(mutex);
+        ++ended;
+        cv.notify_all();
+    }
+
+    template <class Stream> asio::awaitable<void> Serve(Stream plain) {
         {
+            // Shared with the commands the test runs on it, which may outlive this loop.
+            auto stream = std::make_shared<Stream>(std::move(plain));
+            Stream& ws = *stream;
+            const auto runner = std::make_shared<Runner>([this, stream](const std::string& command) {
+                asio::co_spawn(ioc, Run(stream, command), asio::detached);
+            });
             try {
                 co_await ws.async_accept(asio::use_awaitable);
                 {
                     std::lock_guard lock(mutex);
                     ++accepted;
                 }
+                open.push_back(runner);
                 for (;;) {
                     beast::flat_buffer buffer;
                     co_await ws.async_read(buffer, asio::use_awaitable);
                     std::string message = beast::buffers_to_string(buffer.data());
                     const bool binary = ws.got_binary();
+                    if (binary) {
+                        std::lock_guard lock(mutex);
+                        received.emplace_back(message.begin(), message.end());
+                    }
                     std::istringstream words(message);
                     std::string command;
                     words >> command;
@@ -126,11 +158,42 @@ struct WsTestServer::Impl {
         cv.notify_all();
     }
 
+    // A command from the test for one connection; failures show as the connection's end.
+    template <class Stream> static asio::awaitable<void> Run(std::shared_ptr<Stream> stream, std::string command) {
+        Stream& ws = *stream;
+        std::istringstream words(command);
+        std::string verb;
+        words >> verb;
+        try {
+            if (verb == "close") {
+                uint16_t code = 0;
+                words >> code;
+                std::string reason;
+                std::getline(words >> std::ws, reason);
+                co_await ws.async_close(
+                    websocket::close_reason(static_cast<websocket::close_code>(code), beast::string_view(reason)),
+                    asio::use_awaitable);
+            } else if (verb == "drop") {
+                beast::get_lowest_layer(ws).socket().close();
+            } else if (verb == "text") {
+                std::string text;
+                std::getline(words >> std::ws, text);
+                ws.binary(false);
+                co_await ws.async_write(asio::buffer(text), asio::use_awaitable);
+            }
+        } catch (const beast::system_error&) {
+        }
+    }
+
+    // Runs a test's command on one open connection.
+    using Runner = std::function<void(const std::string&)>;
+
     Mode mode;
     std::optional<asio::ssl::context> tls;
+    // Connections past their handshake; I/O thread only.
+    std::vector<std::weak_ptr<Runner>> open;
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc, {asio::ip::make_address("127.0.0.1"), 0}};
-    std::vector<tcp::socket> silentSockets;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable cv;
@@ -138,6 +201,8 @@ struct WsTestServer::Impl {
     std::vector<std::string> serverNames;
     size_t ended = 0;
     size_t accepted = 0;
+    size_t connected = 0;
+    std::vector<std::vector<uint8_t>> received;
 };
 
 WsTestServer::WsTestServer(Mode mode) : impl_(std::make_unique<Impl>(mode, nullptr)) {}
@@ -165,6 +230,27 @@ bool WsTestServer::WaitEnded(size_t count) {
 std::vector<std::string> WsTestServer::ServerNames() {
     std::lock_guard lock(impl_->mutex);
     return impl_->serverNames;
+}
+
+bool WsTestServer::WaitConnected(size_t count) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->cv.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->connected >= count; });
+}
+
+void WsTestServer::Broadcast(const std::string& command) {
+    std::promise<void> started;
+    asio::post(impl_->ioc, [this, command, &started] {
+        std::erase_if(impl_->open, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : impl_->open)
+            if (auto run = weak.lock()) (*run)(command);
+        started.set_value();
+    });
+    started.get_future().wait();
+}
+
+std::vector<std::vector<uint8_t>> WsTestServer::ReceivedBinary() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->received;
 }
 
 size_t WsTestServer::Accepted() {

@@ -19,7 +19,7 @@ class WsTestServer {
 public:
     enum class Mode {
         Echo,   // answers as above
-        Silent, // accepts TCP connections and never answers the handshake
+        Silent, // accepts TCP connections and never answers the handshake; one the client drops has ended
     };
 
     explicit WsTestServer(Mode mode = Mode::Echo);
@@ -41,8 +41,15 @@ public:
     bool WaitEnded(size_t count);
     // The server names (SNI) of the TLS handshakes that completed, "" for none, in order.
     std::vector<std::string> ServerNames();
+    // Waits (up to 10 s) until `count` TCP connections have been accepted, in either mode.
+    bool WaitConnected(size_t count);
     // Connections whose WebSocket handshake completed so far.
     size_t Accepted();
+    // Runs a command on every open connection, as if its client had sent it: "close CODE REASON", "drop", or
+    // "text TEXT" (the server sends TEXT as a text message). Returns once the command has been started.
+    void Broadcast(const std::string& command);
+    // The binary messages received so far, in order, byte for byte.
+    std::vector<std::vector<uint8_t>> ReceivedBinary();
 
     struct Impl;
 

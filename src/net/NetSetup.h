@@ -1,0 +1,11 @@
+#pragma once
+
+namespace lumbera {
+
+class Engine;
+
+// Wires the network into the root's frame pump: the socket manager is stepped every frame and shut down at
+// quit (after the scripts' state has closed).
+void SetUpNetwork(Engine& engine);
+
+} // namespace lumbera
