@@ -2,6 +2,7 @@
 
 #include <any>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace lumbera {
@@ -15,8 +16,10 @@ struct GroupDelegate {
     std::any source;
 
     GroupDelegate() = default;
-    GroupDelegate(std::function<void(WebClientGroup&)> fn, std::any src = {})
+    GroupDelegate(std::function<void(WebClientGroup&)> fn, std::any src)
         : call(std::move(fn)), source(std::move(src)) {}
+    template <class F>
+    requires std::is_invocable_v<F&, WebClientGroup&> GroupDelegate(F fn) : call(std::move(fn)) {}
     explicit operator bool() const { return static_cast<bool>(call); }
     void operator()(WebClientGroup& g) const { call(g); }
 };

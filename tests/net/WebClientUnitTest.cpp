@@ -3,6 +3,7 @@
 #include "net/enSocketType.h"
 #include "platform_if/WebSocketClient.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -255,6 +256,36 @@ TEST_F(WebClientUnitEventOrder, ErrorTextWithoutAMessage) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "WebSocket onError: Unknown: "));
     EXPECT_EQ(results, 1);
     EXPECT_EQ(unit->State(), State::ConnectFail);
+}
+
+} // namespace
+
+namespace {
+
+size_t Entries(const char* dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+TEST_F(WebClientUnitTest, ThousandConnectCloseCyclesLeaveNoThreadsOrFilesBehind) {
+    auto cycle = [&] {
+        auto u = std::make_shared<WebClientUnit>(engine, SocketType_Room);
+        bool done = false;
+        u->BeginConnect("127.0.0.1", server.Port(), [&](WebClientUnit&) { done = true; });
+        ASSERT_TRUE(WaitFor([&] { return done; }));
+        ASSERT_TRUE(u->isConnect());
+        u->Close();
+    };
+    cycle();
+    ASSERT_TRUE(server.WaitEnded(1));
+    const size_t threads = Entries("/proc/self/task");
+    const size_t files = Entries("/proc/self/fd");
+    for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+    ASSERT_TRUE(server.WaitEnded(1001));
+    engine.DeliverQueuedEvents();
+    EXPECT_EQ(Entries("/proc/self/task"), threads);
+    EXPECT_EQ(Entries("/proc/self/fd"), files);
 }
 
 } // namespace
