@@ -80,7 +80,7 @@ void UnitSetSend(UnitRef& u, std::function<void(int32_t, int32_t, const std::vec
         fn(p.CmdID, p.SocketType, p.PacketBytes ? *p.PacketBytes : std::vector<uint8_t>{}, ok);
     });
 }
-void UnitConnectEntry(UnitRef& u, IPInfoRef& info, UnitFunction cb) {
+void UnitConnectEntry(UnitRef& u, IPInfoRef info, UnitFunction cb) {
     u->BeginConnect(info, ToUnitCallback(std::move(cb)));
 }
 void UnitConnectHost(UnitRef& u, std::string ip, int32_t port, UnitFunction cb) {
