@@ -6,6 +6,7 @@
 
 namespace lumbera {
 
+class ByteBuffer;
 class Engine;
 class Texture;
 
@@ -39,6 +40,10 @@ public:
                                            const std::string& mFilePath);
     // A new texture of the source turned a quarter clockwise (W x H becomes H x W); the source is unchanged.
     static Texture* RotateTexture(Engine& engine, const Texture& texture);
+
+    // Byte buffers (GameUtilsBuffers.cpp): a new empty one for writing, or one that reads the given bytes.
+    static ByteBuffer NewByteBuffer();
+    static ByteBuffer NewByteBuffer(const std::vector<uint8_t>& bytes);
 };
 
 } // namespace lumbera

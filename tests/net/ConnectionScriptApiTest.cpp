@@ -83,11 +83,11 @@ TEST_F(ConnectionScriptApi, ManagerErrorsAndSeparateManagers) {
         local mgr = TCPClientMgr.Instance
         errs = 0
         mgr.OnSocketHasError = TCPClientMgr_DelegateSocketError(function(g) errs = errs + 1; lastType = g.socketType end)
-        mgr:SendPacket(1, 4, {})        -- no group for type 4: nothing
+        mgr:SendPacket(1, 5, {})        -- no group for type 5: nothing
         before = errs
-        mgr:ClearIpPool(4)
-        mgr:SendPacket(1, "x", 4, {11}) -- a group that is not connected
-        unknown = mgr:SocketConnected(3)
+        mgr:ClearIpPool(5)
+        mgr:SendPacket(1, "x", 5, {11}) -- a group that is not connected
+        unknown = mgr:SocketConnected(1)
         other = TCPClientMgr.New()
         distinct = other ~= mgr
         other:AddIpToPool(2, "127.0.0.1", PORT)
@@ -97,7 +97,7 @@ TEST_F(ConnectionScriptApi, ManagerErrorsAndSeparateManagers) {
     )");
     EXPECT_EQ(Global("before"), "0");
     EXPECT_EQ(Global("errs"), "1");
-    EXPECT_EQ(Global("lastType"), "4");
+    EXPECT_EQ(Global("lastType"), "5");
     EXPECT_EQ(Global("unknown"), "false");
     EXPECT_EQ(Global("distinct"), "true");
     EXPECT_EQ(Global("mixed"), "false");

@@ -11,8 +11,8 @@ using lumbera::test::CoreFixture;
 
 namespace {
 
-// The byte buffer as content sees it. The factories that hand scripts a buffer come with GameUtils; here the
-// test puts one into the global `buf` (empty) or `src` (over bytes).
+// The byte buffer as content sees it. Content gets one from GameUtils.NewByteBuffer; here the test also puts one
+// into the global `buf` (empty) or `src` (over bytes).
 class NetScriptApi : public CoreFixture {
 protected:
     void SetUp() override {
@@ -68,6 +68,16 @@ TEST_F(NetScriptApi, ContentAndCountedBytesOverGivenBytes) {
     EXPECT_EQ(Global("counted"), "abc");
     EXPECT_EQ(Global("flag"), "true");
     EXPECT_EQ(Global("whole"), "8");
+}
+
+TEST_F(NetScriptApi, GameUtilsMakesEmptyAndReadingBuffers) {
+    Lua(R"(
+        local w = GameUtils.NewByteBuffer()
+        w:WriteInt(258)
+        local r = GameUtils.NewByteBuffer(w:ToBytes() .. "\7")
+        back = r:ReadInt() .. "," .. r:ReadByte() .. "," .. GameUtils.NewByteBuffer().Length
+    )");
+    EXPECT_EQ(Global("back"), "258,7,0");
 }
 
 TEST_F(NetScriptApi, GenericWriteByKeyword) {

@@ -194,11 +194,20 @@ protected:
     }
 };
 
+TEST_F(NetworkPumpTest, PoolsStartWithTheConfiguredServers) {
+    const TCPClientMgr& mgr = TCPClientMgr::Instance(engine);
+    const IPConfig& servers = engine.GetServices().Get<AppConfig>().servers;
+    ASSERT_EQ(mgr.GroupCount(), 4u);
+    ASSERT_EQ(mgr.FindGroup(SocketType_Login)->IpPool().size(), 1u);
+    EXPECT_EQ(mgr.FindGroup(SocketType_Login)->IpPool()[0]->ip, servers.loginIP);
+    EXPECT_EQ(mgr.FindGroup(SocketType_Task)->IpPool()[0]->port, servers.taskPort);
+}
+
 TEST_F(NetworkPumpTest, EveryFrameStepsTheManager) {
     TCPClientMgr& mgr = TCPClientMgr::Instance(engine);
     int answers = 0;
     mgr.OnSocketConnectResult = [&](WebClientGroup&) { ++answers; };
-    mgr.ConnectSocket(SocketType_Login, 1); // no address: only the time-out answers
+    mgr.ConnectSocket(SocketType_Room, 1); // no address: only the time-out answers
     for (int i = 0; i < 19; ++i) engine.Step(0.25);
     EXPECT_EQ(answers, 0);
     engine.Step(0.25);
@@ -207,6 +216,7 @@ TEST_F(NetworkPumpTest, EveryFrameStepsTheManager) {
 
 TEST_F(NetworkPumpTest, QuitClosesTheScriptStateFirstThenEveryConnection) {
     TCPClientMgr& mgr = TCPClientMgr::Instance(engine);
+    mgr.ClearIpPool(SocketType_Login);
     mgr.AddIpToPool(SocketType_Login, "127.0.0.1", Port());
     mgr.ConnectSocket(SocketType_Login, 1);
     ASSERT_TRUE(WaitFor([&] { return mgr.SocketConnected(SocketType_Login); }));
