@@ -20,6 +20,7 @@
 #include "engine/scene/Screen.h"
 #include "net/NetSetup.h"
 #include "script/state/ScriptApiRegistry.h"
+#include "ui/NetLoadingSetup.h"
 #include "ui/UiRoot.h"
 
 #include <lua.hpp>
@@ -145,6 +146,7 @@ bool Application::Init(std::string& error) {
     screenshots_ = std::make_unique<Screenshots>(engine, options_, window_.get());
     SetUpContent(engine);
     SetUpNetwork(engine);
+    SetUpNetLoading(engine);
 
     RegisterShellComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);

@@ -1,9 +1,11 @@
 #include "UiFixture.h"
 
+#include "core/NetLoadingHook.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
 #include "net/NetPacketCenter.h"
+#include "ui/NetLoadingSetup.h"
 #include "ui/UINetLoading.h"
 #include "ui/WindowMgr.h"
 
@@ -74,6 +76,18 @@ TEST_F(NetLoading, TheFirstAwaitedAnswerClosesTheOverlayAndRemovesEveryHandler) 
         Run(11.0); // the time-out went with the overlay
         EXPECT_EQ(Events(), "open:" + std::to_string(guid) + ",close:" + std::to_string(guid));
     }
+}
+
+TEST_F(NetLoading, TheSocketManagersHookOpensTheOverlay) {
+    SetUpNetLoading(engine);
+    engine.GetServices().Get<NetLoadingHook>().start(10.0f, Ids{101, 102});
+    ASSERT_NE(Now(), nullptr);
+    EXPECT_EQ(OpenOverlays(), 1u);
+    EXPECT_EQ(Handlers(101), 1u);
+    EXPECT_EQ(Handlers(102), 1u);
+    Run(0.25, 41);
+    EXPECT_EQ(Now(), nullptr);
+    EXPECT_EQ(Handlers(101), 0u);
 }
 
 TEST_F(NetLoading, OtherHandlersOfTheSameDispatchStillRun) {
