@@ -1,4 +1,5 @@
 #include "net/WebClientUnit.h"
+#include "net/IPv6SupportMidleware.h"
 #include "net/NetFixture.h"
 #include "net/enSocketType.h"
 #include "platform_if/WebSocketClient.h"
@@ -31,6 +32,16 @@ TEST(WebClientUnitUri, TlsForHostsNamingComOrNet) {
         {"comnet", 80, "ws://comnet:80"},
     };
     for (const Case& c : cases) EXPECT_EQ(WebClientUnit::ServerUri(c.host, c.port), c.uri) << c.host;
+}
+
+TEST(IPv6SupportMidleware, HandsTheHostBackOverIPv4) {
+    Log log;
+    EXPECT_EQ(IPv6SupportMidleware::GetIPv6("10.0.0.2", "16090"), "10.0.0.2&&ipv4");
+    std::string host = "stale";
+    AddressFamily family = AddressFamily::InterNetworkV6;
+    IPv6SupportMidleware::getIPType("login.example.com", "9009", host, family, log);
+    EXPECT_EQ(host, "login.example.com");
+    EXPECT_EQ(family, AddressFamily::InterNetwork);
 }
 
 class WebClientUnitTest : public test::NetFixture {
