@@ -63,8 +63,8 @@ TEST_F(WebClientGroupTest, KeepsTheAliveCountOnDistinctEntriesAndReplacesALostOn
     EXPECT_TRUE(log.Contains(LogLevel::Info, "服务器连接成功 1"));
 
     other.Broadcast("close 1001 away"); // the unit on entry 0 is lost
-    ASSERT_TRUE(WaitFor([&] { return group->ConnectedUnits().size() == 2 && server.Accepted() == 2; }));
-    EXPECT_EQ(HeldEntries(group->ConnectedUnits()), (std::set<int32_t>{1, 2}));
+    ASSERT_TRUE(WaitFor([&] { return HeldEntries(group->ConnectedUnits()) == std::set<int32_t>{1, 2}; }));
+    EXPECT_TRUE(server.WaitAccepted(2));
     EXPECT_FALSE(group->IpPool()[0]->ipUsed);
     EXPECT_EQ(socketErrors, 0);
     EXPECT_EQ(seen.size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(WebClientGroupTest, ShortGroupDropsItsLostUnitSilentlyAndConnectsAgainOnT
     EXPECT_EQ(seen.size(), 1u); // not answered before it has connected again
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 2; }));
     EXPECT_TRUE(seen.back());
-    EXPECT_EQ(server.Accepted(), 2u);
+    EXPECT_TRUE(server.WaitAccepted(2));
 }
 
 TEST_F(WebClientGroupTest, SendGoesOutOnEveryUnitAndEveryCopyIsDispatched) {

@@ -4,10 +4,13 @@
 #include "net/enSocketType.h"
 #include "platform_if/WebSocketClient.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace lumbera;
@@ -279,6 +282,16 @@ size_t Entries(const char* dir) {
     return n;
 }
 
+// Whether `done` holds within 5 s; for process state that other threads change (no events to wait on).
+bool Settles(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 TEST_F(WebClientUnitTest, ThousandConnectCloseCyclesLeaveNoThreadsOrFilesBehind) {
     auto cycle = [&] {
         auto u = std::make_shared<WebClientUnit>(engine, SocketType_Room);
@@ -288,6 +301,8 @@ TEST_F(WebClientUnitTest, ThousandConnectCloseCyclesLeaveNoThreadsOrFilesBehind)
         ASSERT_TRUE(u->isConnect());
         u->Close();
     };
+    // The first connection starts the resolver's thread and files; a client socket lets go on the I/O thread a
+    // moment after the server's side has ended, so the counts are compared once they settle.
     cycle();
     ASSERT_TRUE(server.WaitEnded(1));
     const size_t threads = Entries("/proc/self/task");
@@ -295,8 +310,8 @@ TEST_F(WebClientUnitTest, ThousandConnectCloseCyclesLeaveNoThreadsOrFilesBehind)
     for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
     ASSERT_TRUE(server.WaitEnded(1001));
     engine.DeliverQueuedEvents();
-    EXPECT_EQ(Entries("/proc/self/task"), threads);
-    EXPECT_EQ(Entries("/proc/self/fd"), files);
+    EXPECT_TRUE(Settles([&] { return Entries("/proc/self/task") <= threads; })) << Entries("/proc/self/task");
+    EXPECT_TRUE(Settles([&] { return Entries("/proc/self/fd") <= files; })) << Entries("/proc/self/fd");
 }
 
 } // namespace

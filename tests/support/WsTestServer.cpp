@@ -103,10 +103,18 @@ struct WsTestServer::Impl {
                 asio::co_spawn(ioc, Run(stream, command), asio::detached);
             });
             try {
-                co_await ws.async_accept(asio::use_awaitable);
+                ++handshaking;
+                try {
+                    co_await ws.async_accept(asio::use_awaitable);
+                } catch (...) {
+                    --handshaking;
+                    throw;
+                }
+                --handshaking;
                 {
                     std::lock_guard lock(mutex);
                     ++accepted;
+                    cv.notify_all();
                 }
                 open.push_back(runner);
                 for (;;) {
@@ -190,8 +198,9 @@ struct WsTestServer::Impl {
 
     Mode mode;
     std::optional<asio::ssl::context> tls;
-    // Connections past their handshake; I/O thread only.
+    // Connections past their handshake, and how many are still in it; I/O thread only.
     std::vector<std::weak_ptr<Runner>> open;
+    int handshaking = 0;
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc, {asio::ip::make_address("127.0.0.1"), 0}};
     std::thread thread;
@@ -239,18 +248,33 @@ bool WsTestServer::WaitConnected(size_t count) {
 
 void WsTestServer::Broadcast(const std::string& command) {
     std::promise<void> started;
-    asio::post(impl_->ioc, [this, command, &started] {
+    // A client may see its connection open before the server's side has resumed past the handshake; such
+    // connections get the command too, once they are registered (for up to 2 s).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [this, command, &started, deadline, attempt] {
+        if (impl_->handshaking > 0 && std::chrono::steady_clock::now() < deadline) {
+            asio::post(impl_->ioc, *attempt);
+            return;
+        }
         std::erase_if(impl_->open, [](const auto& weak) { return weak.expired(); });
         for (const auto& weak : impl_->open)
             if (auto run = weak.lock()) (*run)(command);
         started.set_value();
-    });
+        *attempt = nullptr; // breaks the cycle through the capture
+    };
+    asio::post(impl_->ioc, *attempt);
     started.get_future().wait();
 }
 
 std::vector<std::vector<uint8_t>> WsTestServer::ReceivedBinary() {
     std::lock_guard lock(impl_->mutex);
     return impl_->received;
+}
+
+bool WsTestServer::WaitAccepted(size_t count) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->cv.wait_for(lock, std::chrono::seconds(10), [&] { return impl_->accepted >= count; });
 }
 
 size_t WsTestServer::Accepted() {

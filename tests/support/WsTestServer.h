@@ -45,6 +45,9 @@ public:
     bool WaitConnected(size_t count);
     // Connections whose WebSocket handshake completed so far.
     size_t Accepted();
+    // Waits (up to 10 s) until `count` handshakes have completed on the server's side, which may be a moment
+    // after the client saw its connection open.
+    bool WaitAccepted(size_t count);
     // Runs a command on every open connection, as if its client had sent it: "close CODE REASON", "drop", or
     // "text TEXT" (the server sends TEXT as a text message). Returns once the command has been started.
     void Broadcast(const std::string& command);
