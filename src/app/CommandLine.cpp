@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ConfigLoader.h"
 #include "app/NumberFlags.h"
+#include "app/ServeCommand.h"
 #include "app/ShellComponents.h"
 #include "app/WindowInput.h"
 #include "backends/PngJpegImageCodec.h"
@@ -75,7 +76,7 @@ std::string CommandNames(CLI::App& cli) {
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
-    CLI::App cli{"Lumbera client shell: runs game content and builds it."};
+    CLI::App cli{"Lumbera client shell: runs game content, builds it, and serves a demo game server."};
     cli.require_subcommand(1);
 
     RunOptions run;
@@ -128,6 +129,9 @@ int RunCommandLine(int argc, char** argv) {
     PackOptions pack;
     CLI::App* packCmd = AddPackSubcommand(cli, pack);
 
+    ServeOptions serve;
+    CLI::App* serveCmd = AddServeSubcommand(cli, serve);
+
     // CLI11 takes an unknown command for a stray argument and only asks for a command.
     if (argc < 2 || (argv[1][0] != '-' && !IsCommand(cli, argv[1]))) {
         std::fprintf(stderr, "lumbera: %s; commands: %s\n",
@@ -158,6 +162,7 @@ int RunCommandLine(int argc, char** argv) {
         return RunPack(pack, PackServices{codec, fonts, RegisterShellComponents}, std::cout, std::cerr,
                        ProgressBar::StyleFor(STDERR_FILENO));
     }
+    if (*serveCmd) return RunServe(serve);
     return kUsageError;
 }
 

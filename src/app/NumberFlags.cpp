@@ -39,6 +39,12 @@ template <class T> Reading<T> ReadWholeNumber(const std::string& text, T least) 
     return {value, {}};
 }
 
+Reading<uint16_t> ReadPort(const std::string& text) {
+    Reading<int64_t> n = ReadWholeNumber<int64_t>(text, 0);
+    if (!n.value || *n.value > 65535) return {std::nullopt, Quoted(text) + " is not a port from 0 to 65535"};
+    return {static_cast<uint16_t>(*n.value), {}};
+}
+
 Reading<double> ReadPositiveNumber(const std::string& text) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -108,6 +114,11 @@ CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::opt
                                 const std::string& help) {
     return AddReadFlag(
         app, name, out, [](const std::string& t) { return ReadWholeNumber<uint64_t>(t, 0); }, help, "UINT");
+}
+
+CLI::Option* AddPortFlag(CLI::App& app, const std::string& name, std::optional<uint16_t>& out,
+                         const std::string& help) {
+    return AddReadFlag(app, name, out, ReadPort, help, "PORT");
 }
 
 CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::optional<double>& out,

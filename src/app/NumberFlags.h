@@ -17,6 +17,8 @@ CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::opt
                                 const std::string& help);
 CLI::Option* AddWholeNumberFlag(CLI::App& app, const std::string& name, std::optional<uint64_t>& out,
                                 const std::string& help);
+// A TCP port, 0 to 65535 (0: any free port): "--port: '70000' is not a port from 0 to 65535".
+CLI::Option* AddPortFlag(CLI::App& app, const std::string& name, std::optional<uint16_t>& out, const std::string& help);
 // A finite number above 0.
 CLI::Option* AddPositiveNumberFlag(CLI::App& app, const std::string& name, std::optional<double>& out,
                                    const std::string& help);

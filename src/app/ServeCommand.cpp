@@ -1,0 +1,113 @@
+#include "app/ServeCommand.h"
+
+#include "app/NumberFlags.h"
+#include "tools/GameServer.h"
+#include "tools/GameServerCommands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <arpa/inet.h>
+#include <signal.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace lumbera {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kServeFailed = 1;
+constexpr double kDefaultBroadcastSeconds = 5;
+
+std::chrono::milliseconds Millis(double seconds) {
+    return std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000)));
+}
+
+std::string CommandList() {
+    using namespace game_cmd;
+    const auto line = [](int32_t id, const char* what) { return "  " + std::to_string(id) + "  " + what + "\n"; };
+    return "Commands (int32 little-endian id, then the payload; one binary message per packet):\n" +
+           line(kLogin, "login: the user name (1 to 32 bytes); reply 10002: int32 result (0 ok), int32 session") +
+           line(kHeartbeat, "heartbeat: reply with the same id and int64 server milliseconds") +
+           line(kEcho, "echo: the same message comes back") +
+           line(kBroadcast, "broadcast to logged-in clients: uint32 round, then \"broadcast N\"") +
+           line(kDropAll, "drop every connection (int32 close code: close with it instead)") +
+           line(kRefuse, "refuse new connections (int32 ms; none: until 99003); acknowledged") +
+           line(kAcceptAgain, "accept new connections again; acknowledged") +
+           "Control commands (99001-99003) are honoured from loopback peers only.";
+}
+
+} // namespace
+
+CLI::App* AddServeSubcommand(CLI::App& cli, ServeOptions& options) {
+    CLI::App* cmd = cli.add_subcommand("serve", "Run a development server on loopback.");
+    cmd->add_flag("--game", options.game,
+                  "The demo game server: WebSocket packet messages (login, heartbeat, echo, periodic broadcasts, "
+                  "control commands)");
+    cmd->add_option("--host", options.host, "IP address to listen on (default 127.0.0.1)")
+        ->type_name("ADDRESS")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                unsigned char any[16];
+                const bool ip =
+                    inet_pton(AF_INET, text.c_str(), any) == 1 || inet_pton(AF_INET6, text.c_str(), any) == 1;
+                return ip ? std::string() : "'" + text + "' is not an IPv4 or IPv6 address";
+            },
+            ""));
+    AddPortFlag(*cmd, "--port", options.port, "Port to listen on (default 9009; 0: any free port)");
+    cmd->add_option("--tls", options.tls, "Serve wss:// with this certificate chain and private key (PEM files)")
+        ->expected(2)
+        ->type_name("CERT KEY");
+    AddPositiveNumberFlag(*cmd, "--broadcast-every", options.broadcastEvery,
+                          "Seconds between broadcasts to the logged-in clients (default 5)");
+    cmd->add_flag("--refuse", options.refuse,
+                  "Refuse every new connection (HTTP 503) until a control command says otherwise");
+    AddPositiveNumberFlag(*cmd, "--drop-after", options.dropAfter,
+                          "Drop each connection this many seconds after it opened");
+    cmd->footer(CommandList() + "\nPrints \"lumbera serve: game server on URL\" once listening and serves until "
+                                "SIGINT or SIGTERM (status 0).");
+    return cmd;
+}
+
+int RunServe(const ServeOptions& options) {
+    if (!options.game) {
+        std::fprintf(stderr, "lumbera serve: say what to serve: --game (the demo game server)\n");
+        return kUsageError;
+    }
+    GameServerOptions o;
+    o.host = options.host;
+    o.port = options.port.value_or(9009);
+    if (options.tls.size() == 2) {
+        o.tlsCertFile = options.tls[0];
+        o.tlsKeyFile = options.tls[1];
+    }
+    o.broadcastPeriod = Millis(options.broadcastEvery.value_or(kDefaultBroadcastSeconds));
+    o.refuse = options.refuse;
+    if (options.dropAfter) o.dropAfter = Millis(*options.dropAfter);
+
+    // The signals are taken by sigwait below; blocked before the server's thread starts, so it inherits that.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    GameServer server(o, [](const LogEntry& e) {
+        std::fprintf(stderr, "lumbera serve: %s%s\n", e.level == LogLevel::Info ? "" : "warning: ", e.text.c_str());
+    });
+    std::string error;
+    if (!server.Start(error)) {
+        std::fprintf(stderr, "lumbera serve: %s\n", error.c_str());
+        return kServeFailed;
+    }
+    std::printf("lumbera serve: game server on %s\n", server.Url().c_str());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::fprintf(stderr, "lumbera serve: stopping on %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    server.Stop();
+    return 0;
+}
+
+} // namespace lumbera

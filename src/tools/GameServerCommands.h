@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumbera {
+
+// Command ids the demo game server speaks, as main * 10000 + sub (the game's command numbering). Payload
+// numbers are little-endian; texts are UTF-8 without a terminator.
+namespace game_cmd {
+
+// Client -> server: the user name (1 to 32 bytes). Reply kLoginReply.
+constexpr int32_t kLogin = 10001;
+// Server -> client: int32 result (kLoginOk, or kLoginBadName and session 0), int32 session id.
+constexpr int32_t kLoginReply = 10002;
+constexpr int32_t kLoginOk = 0;
+constexpr int32_t kLoginBadName = 1;
+constexpr size_t kMaxUserName = 32;
+
+// Client -> server, any payload; the reply has the same id and an int64 of the server's milliseconds
+// since it started.
+constexpr int32_t kHeartbeat = 30005;
+
+// Client -> server, any payload; the reply is the same message.
+constexpr int32_t kEcho = 90001;
+
+// Server -> every logged-in client, once a period: uint32 round number (from 1), then the text
+// "broadcast N".
+constexpr int32_t kBroadcast = 90010;
+
+// Control commands, honoured from loopback peers only (others are logged and ignored).
+// Drops every connection now: no payload drops the TCP connections without a closing handshake; an int32
+// close code (1000 to 4999) closes each with that code instead.
+constexpr int32_t kDropAll = 99001;
+// Refuses new connections (HTTP 503 to the handshake): an int32 of milliseconds above 0 refuses that
+// long; no payload (or 0) refuses until kAcceptAgain.
+// Both are acknowledged with an empty message of their own id.
+constexpr int32_t kRefuse = 99002;
+constexpr int32_t kAcceptAgain = 99003;
+
+} // namespace game_cmd
+
+} // namespace lumbera

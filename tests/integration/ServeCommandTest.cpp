@@ -1,0 +1,96 @@
+#include "backends/BeastWebSockets.h"
+#include "engine/core/MainThreadQueue.h"
+#include "net/PacketMessage.h"
+#include "support/BackgroundProcess.h"
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+#include "tools/GameServerCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+using namespace lumbera;
+using namespace lumbera::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWaitLimit = 10s;
+constexpr char kListening[] = "lumbera serve: game server on ";
+
+std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+// The command starts, says where it listens, answers a login over a real connection and stops on SIGTERM.
+TEST(ServeCommand, ServesUntilSigterm) {
+    TempDir output;
+    BackgroundProcess serve(LumberaExe().string(), {"serve", "--game", "--port", "0"}, output.Path());
+    ASSERT_TRUE(serve.Started());
+    ASSERT_TRUE(serve.WaitForOutput("\n", kWaitLimit)) << serve.Err();
+    const std::string line = FirstLine(serve.Out());
+    ASSERT_TRUE(line.starts_with(std::string(kListening) + "ws://127.0.0.1:")) << line;
+    const std::string url = line.substr(std::string(kListening).size());
+
+    MainThreadQueue queue;
+    std::vector<WebSocketEvent> events;
+    {
+        BeastWebSockets factory([&](std::function<void()> e) { queue.Post(std::move(e), "websocket event"); });
+        auto client = factory.CreateClient();
+        client->SetEventHandler([&](const WebSocketEvent& e) { events.push_back(e); });
+        client->Connect(url);
+        client->SendBinary(PacketMessage::Encode(game_cmd::kLogin, std::vector<uint8_t>{'m', 'e'}));
+        const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+        while (std::none_of(events.begin(), events.end(),
+                            [](const auto& e) { return e.kind != WebSocketEvent::Kind::Open; }) &&
+               queue.WaitUntil(deadline))
+            queue.Drain([](std::string_view, std::string_view) {});
+    }
+    ASSERT_EQ(events.size(), 2u) << (events.empty() ? "nothing" : events.back().data);
+    EXPECT_EQ(events[1].kind, WebSocketEvent::Kind::Binary);
+    EXPECT_EQ(events[1].data, std::string("\x12\x27\0\0\0\0\0\0\x01\0\0\0", 12));
+
+    ASSERT_EQ(kill(serve.Pid(), SIGTERM), 0);
+    EXPECT_EQ(serve.Wait(kWaitLimit), 0) << serve.Err();
+    EXPECT_NE(serve.Err().find("lumbera serve: stopping on SIGTERM"), std::string::npos) << serve.Err();
+    EXPECT_NE(serve.Err().find("lumbera serve: login of 'me' from 127.0.0.1:"), std::string::npos) << serve.Err();
+}
+
+TEST(ServeCommand, BadFlagsAndFilesEndClearly) {
+    TempDir dir;
+    const std::string junk = dir.Write("junk.pem", "junk\n").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"serve"}, 2, "lumbera serve: say what to serve: --game (the demo game server)"},
+        {{"serve", "--game", "--port", "70000"}, 2, "--port: '70000' is not a port from 0 to 65535"},
+        {{"serve", "--game", "--port", "-1"}, 2, "--port: '-1' is not a port from 0 to 65535"},
+        {{"serve", "--game", "--host", "localhost"}, 2, "--host: 'localhost' is not an IPv4 or IPv6 address"},
+        {{"serve", "--game", "--drop-after", "0"}, 2, "--drop-after: '0' must be a finite number above 0"},
+        {{"serve", "--game", "--broadcast-every", "x"}, 2, "--broadcast-every: 'x' is not a number"},
+        {{"serve", "--game", "--port", "0", "--tls", junk, junk},
+         1,
+         "lumbera serve: cannot load the TLS private key '" + junk + "': "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = RunProcess(LumberaExe().string(), c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(FirstLine(r.err).starts_with(c.line)) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // Only one file after --tls is a usage error too.
+    EXPECT_EQ(RunProcess(LumberaExe().string(), {"serve", "--game", "--tls", junk}).status, 2);
+}
+
+TEST(ServeCommand, HelpListsTheFlagsAndCommandIds) {
+    auto r = RunProcess(LumberaExe().string(), {"serve", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"--game", "--port", "--host", "--tls", "--refuse", "--drop-after", "--broadcast-every",
+                             "10001", "30005", "90001", "90010", "99001", "99002", "99003"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+} // namespace

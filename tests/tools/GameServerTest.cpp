@@ -1,0 +1,452 @@
+#include "tools/GameServer.h"
+
+#include "backends/BeastWebSockets.h"
+#include "engine/core/MainThreadQueue.h"
+#include "net/PacketMessage.h"
+#include "support/TestPaths.h"
+#include "tools/GameServerCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace lumbera {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = WebSocketEvent::Kind;
+using namespace std::chrono_literals;
+using namespace game_cmd;
+
+constexpr auto kWaitLimit = 10s;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+std::vector<uint8_t> Message(int32_t cmd, const std::string& payload = {}) {
+    return PacketMessage::Encode(cmd, std::vector<uint8_t>(payload.begin(), payload.end()));
+}
+
+std::string Int32(int32_t v) {
+    const auto m = PacketMessage::Encode(v, std::nullopt);
+    return std::string(m.begin(), m.end());
+}
+
+int32_t Int32At(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes.at(at + i))) << (8 * i);
+    return int32_t(v);
+}
+
+int32_t CmdOf(const std::string& message) {
+    Log log;
+    auto p = PacketMessage::Decode(std::span(reinterpret_cast<const uint8_t*>(message.data()), message.size()), 0, log);
+    return p ? p->CmdID : -1;
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, as PEM files.
+void WriteSelfSignedCert(const fs::path& certFile, const fs::path& keyFile) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+    ASSERT_TRUE(key && cert);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert.get(), name);
+    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+    std::unique_ptr<FILE, decltype(&fclose)> c(fopen(certFile.c_str(), "w"), fclose),
+        k(fopen(keyFile.c_str(), "w"), fclose);
+    ASSERT_TRUE(c && k);
+    ASSERT_EQ(PEM_write_X509(c.get(), cert.get()), 1);
+    ASSERT_EQ(PEM_write_PrivateKey(k.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+}
+
+// One client connection and what it has received.
+struct Client {
+    std::unique_ptr<IWebSocketClient> socket;
+    std::vector<WebSocketEvent> events;
+
+    size_t Count(Kind kind) const {
+        return size_t(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
+    }
+    bool Ended() const { return Count(Kind::Closed) + Count(Kind::Error) > 0; }
+    // The binary messages received, in order.
+    std::vector<std::string> Binaries() const {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.kind == Kind::Binary) out.push_back(e.data);
+        return out;
+    }
+    std::vector<std::string> WithCmd(int32_t cmd) const {
+        std::vector<std::string> out;
+        for (const auto& m : Binaries())
+            if (CmdOf(m) == cmd) out.push_back(m);
+        return out;
+    }
+    void Send(const std::vector<uint8_t>& bytes) { socket->SendBinary(bytes); }
+};
+
+class GameServerTest : public ::testing::Test {
+protected:
+    // Starts a server with these options; its log lines are kept.
+    GameServer& Serve(GameServerOptions options = {}) {
+        server = std::make_unique<GameServer>(std::move(options), [this](const LogEntry& e) {
+            std::lock_guard lock(logMutex);
+            logLines.push_back(e.text);
+        });
+        std::string error;
+        EXPECT_TRUE(server->Start(error)) << error;
+        return *server;
+    }
+
+    bool Logged(const std::string& fragment) {
+        std::lock_guard lock(logMutex);
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& l) { return l.find(fragment) != std::string::npos; });
+    }
+
+    Client& Connect(const std::string& url = {}) {
+        clients.push_back(std::make_unique<Client>());
+        Client& c = *clients.back();
+        c.socket = factory->CreateClient();
+        c.socket->SetEventHandler([&c](const WebSocketEvent& e) { c.events.push_back(e); });
+        c.socket->Connect(url.empty() ? server->Url() : url);
+        return c;
+    }
+
+    Client& Open() {
+        Client& c = Connect();
+        EXPECT_TRUE(RunUntil([&] { return c.Count(Kind::Open) == 1 || c.Ended(); }));
+        EXPECT_EQ(c.Count(Kind::Open), 1u);
+        return c;
+    }
+
+    // Runs queued client events on this thread until `done` holds or the time limit passes.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+        while (!done()) {
+            if (!queue.WaitUntil(deadline)) return done();
+            queue.Drain([](std::string_view name, std::string_view error) { ADD_FAILURE() << name << ": " << error; });
+        }
+        return true;
+    }
+
+    // Sends a message and waits for the next message of the reply id.
+    std::string Ask(Client& c, const std::vector<uint8_t>& message, int32_t replyCmd) {
+        const size_t before = c.WithCmd(replyCmd).size();
+        c.Send(message);
+        if (!RunUntil([&] { return c.WithCmd(replyCmd).size() > before || c.Ended(); })) return {};
+        const auto replies = c.WithCmd(replyCmd);
+        return replies.size() > before ? replies[before] : std::string();
+    }
+
+    // True when the connection still answers, and every message the server queued before has arrived.
+    bool StillAnswers(Client& c) {
+        const std::string probe = "probe " + std::to_string(++probes);
+        const auto m = Message(kEcho, probe);
+        return Ask(c, m, kEcho) == std::string(m.begin(), m.end());
+    }
+
+    MainThreadQueue queue;
+    std::unique_ptr<BeastWebSockets> factory = std::make_unique<BeastWebSockets>(
+        [this](std::function<void()> e) { queue.Post(std::move(e), "websocket event"); },
+        BeastWebSocketsOptions{.verifyPeer = false});
+    std::unique_ptr<GameServer> server;
+    std::vector<std::unique_ptr<Client>> clients;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+    int probes = 0;
+};
+
+TEST_F(GameServerTest, LoginRepliesWithResultAndSessionByteExact) {
+    Serve();
+    Client& a = Open();
+    Client& b = Open();
+    struct Case {
+        Client* client;
+        std::string name;
+        std::string reply;
+    };
+    const std::string ok = Bytes({0x12, 0x27, 0, 0, 0, 0, 0, 0});
+    const std::string bad = Bytes({0x12, 0x27, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    const Case cases[] = {
+        {&a, "alice", ok + Bytes({1, 0, 0, 0})},
+        {&b, "bob", ok + Bytes({2, 0, 0, 0})},
+        {&a, "alice again", ok + Bytes({1, 0, 0, 0})}, // a second login keeps the session
+        {&b, "", bad},
+        {&b, std::string(kMaxUserName, 'n'), ok + Bytes({2, 0, 0, 0})},
+        {&b, std::string(kMaxUserName + 1, 'n'), bad},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ask(*c.client, Message(kLogin, c.name), kLoginReply), c.reply) << c.name;
+    EXPECT_EQ(server->Counters().logins, 2u);
+    EXPECT_TRUE(Logged("login of 'alice' from 127.0.0.1:"));
+    EXPECT_TRUE(Logged("the user name has 33 bytes (1 to 32)"));
+}
+
+TEST_F(GameServerTest, LoggedNamesCannotForgeLogLines) {
+    Serve();
+    Client& a = Open();
+    Ask(a, Message(kLogin, "eve\nlumbera serve: fake"), kLoginReply);
+    EXPECT_TRUE(Logged("login of 'eve\\x0alumbera serve: fake'"));
+}
+
+TEST_F(GameServerTest, HeartbeatAndEchoAnswer) {
+    Serve();
+    Client& c = Open();
+    const std::string beat = Ask(c, Message(kHeartbeat), kHeartbeat);
+    ASSERT_EQ(beat.size(), 4u + 8u) << "the id, then int64 milliseconds";
+    EXPECT_EQ(beat.substr(0, 4), Int32(kHeartbeat));
+
+    std::string big(64 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + i / 256);
+    for (const std::string& payload : {std::string(), Bytes({0, 0xff, 0}), big}) {
+        const auto m = Message(kEcho, payload);
+        EXPECT_EQ(Ask(c, m, kEcho), std::string(m.begin(), m.end())) << payload.size() << " bytes";
+    }
+    // Nothing is needed before asking: no login.
+    EXPECT_EQ(server->Counters().logins, 0u);
+}
+
+TEST_F(GameServerTest, BroadcastsReachLoggedInClientsOnly) {
+    Serve({.broadcastPeriod = 30ms});
+    Client& in = Open();
+    Client& out = Open();
+    Ask(in, Message(kLogin, "in"), kLoginReply);
+    ASSERT_TRUE(RunUntil([&] { return in.WithCmd(kBroadcast).size() >= 2; }));
+    const auto rounds = in.WithCmd(kBroadcast);
+    // Rounds before the login went to nobody, so the first one seen may be any; they count on by one.
+    const auto round = [](const std::string& m) { return Int32At(m, 4); };
+    EXPECT_EQ(rounds[0].substr(8), "broadcast " + std::to_string(round(rounds[0])));
+    EXPECT_EQ(round(rounds[1]), round(rounds[0]) + 1);
+    ASSERT_TRUE(StillAnswers(out));
+    EXPECT_TRUE(out.WithCmd(kBroadcast).empty());
+}
+
+TEST_F(GameServerTest, TextShortAndUnknownMessagesAreIgnoredAndTheConnectionLives) {
+    Serve();
+    Client& c = Open();
+    struct Case {
+        std::string what;
+        std::function<void()> send;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"text", [&] { c.socket->SendText("hello"); }, "text message of 5 bytes"},
+        {"empty", [&] { c.Send({}); }, "message of 0 bytes"},
+        {"3 bytes",
+         [&] {
+             c.Send({1, 2, 3});
+         },
+         "message of 3 bytes"},
+        {"unknown", [&] { c.Send(Message(12345, "xy")); }, "unknown command 12345"},
+    };
+    uint64_t ignored = 0;
+    for (const Case& k : cases) {
+        k.send();
+        ASSERT_TRUE(StillAnswers(c)) << k.what;
+        EXPECT_EQ(server->Counters().ignored, ++ignored) << k.what;
+        EXPECT_TRUE(Logged(k.logged)) << k.what;
+    }
+    EXPECT_EQ(c.Binaries().size(), std::size(cases)) << "only the echo probes came back";
+}
+
+TEST_F(GameServerTest, OversizeMessageClosesOnlyThatConnection) {
+    Serve({.maxMessageBytes = 1024});
+    Client& big = Open();
+    Client& other = Open();
+    std::vector<uint8_t> fits = Message(kEcho, std::string(1020, 'f'));
+    const auto echoed = Ask(big, fits, kEcho);
+    EXPECT_EQ(echoed.size(), 1024u);
+    big.Send(Message(kEcho, std::string(1021, 'x')));
+    ASSERT_TRUE(RunUntil([&] { return big.Ended(); }));
+    EXPECT_EQ(big.events.back().kind, Kind::Closed);
+    EXPECT_EQ(big.events.back().closeCode, 1009);
+    EXPECT_TRUE(StillAnswers(other));
+    EXPECT_EQ(server->Counters().oversize, 1u);
+    EXPECT_TRUE(Logged("a message larger than 1024 bytes"));
+}
+
+TEST_F(GameServerTest, DropAllEndsEveryConnectionAbruptlyOrWithACloseCode) {
+    struct Case {
+        std::string what;
+        std::optional<int32_t> code;
+    };
+    for (const Case& k : {Case{"abrupt", std::nullopt}, Case{"close code", 4000}}) {
+        Serve();
+        clients.clear();
+        Client& a = Open();
+        Client& b = Open();
+        a.Send(k.code ? Message(kDropAll, Int32(*k.code)) : Message(kDropAll));
+        ASSERT_TRUE(RunUntil([&] { return a.Ended() && b.Ended(); })) << k.what;
+        for (Client* c : {&a, &b}) {
+            if (k.code) {
+                EXPECT_EQ(c->events.back().kind, Kind::Closed) << k.what;
+                EXPECT_EQ(c->events.back().closeCode, *k.code) << k.what;
+            } else {
+                EXPECT_EQ(c->events.back().kind, Kind::Error) << k.what << ": no closing handshake";
+            }
+        }
+        EXPECT_TRUE(server->WaitFor([](const auto& c) { return c.open == 0 && c.ended == 2; }, kWaitLimit));
+        EXPECT_EQ(server->Counters().dropped, 2u);
+        // The server goes on accepting.
+        EXPECT_TRUE(StillAnswers(Open())) << k.what;
+    }
+}
+
+TEST_F(GameServerTest, DropWithAnUnsendableCloseCodeIsIgnored) {
+    Serve();
+    Client& c = Open();
+    for (int32_t code : {1005, 1006, 999, 5000}) {
+        c.Send(Message(kDropAll, Int32(code)));
+        ASSERT_TRUE(StillAnswers(c)) << code;
+        EXPECT_TRUE(Logged(std::to_string(code) + " is not a close code a server can send"));
+    }
+    EXPECT_EQ(server->Counters().dropped, 0u);
+}
+
+TEST_F(GameServerTest, RefuseUntilToldThenAcceptAgain) {
+    Serve();
+    Client& control = Open();
+    EXPECT_EQ(Ask(control, Message(kRefuse), kRefuse), Int32(kRefuse));
+    Client& refused = Connect();
+    ASSERT_TRUE(RunUntil([&] { return refused.Ended(); }));
+    EXPECT_EQ(refused.Count(Kind::Open), 0u);
+    EXPECT_EQ(refused.events.back().handshakeStatus, 503);
+    EXPECT_TRUE(StillAnswers(control)) << "open connections stay";
+
+    EXPECT_EQ(Ask(control, Message(kAcceptAgain), kAcceptAgain), Int32(kAcceptAgain));
+    EXPECT_TRUE(StillAnswers(Open()));
+    const auto counted = server->Counters();
+    EXPECT_EQ(counted.refused, 1u);
+    EXPECT_EQ(counted.accepted, 2u);
+}
+
+TEST_F(GameServerTest, RefuseForAWhileEnds) {
+    Serve();
+    Client& control = Open();
+    EXPECT_EQ(Ask(control, Message(kRefuse, Int32(1500)), kRefuse), Int32(kRefuse));
+    Client& refused = Connect();
+    ASSERT_TRUE(RunUntil([&] { return refused.Ended(); }));
+    EXPECT_EQ(refused.events.back().handshakeStatus, 503);
+    // Tried again, a little apart, until the time is up.
+    bool opened = false;
+    const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+    while (!opened && MainThreadQueue::Clock::now() < deadline) {
+        Client& c = Connect();
+        ASSERT_TRUE(RunUntil([&] { return c.Count(Kind::Open) > 0 || c.Ended(); }));
+        opened = c.Count(Kind::Open) > 0;
+        if (!opened) queue.WaitUntil(MainThreadQueue::Clock::now() + 50ms);
+    }
+    EXPECT_TRUE(opened);
+
+    control.Send(Message(kRefuse, Int32(-1)));
+    EXPECT_TRUE(StillAnswers(control));
+    EXPECT_TRUE(Logged("-1 ms is below 0"));
+}
+
+TEST_F(GameServerTest, RefuseAndDropAfterOptionsAndCalls) {
+    Serve({.refuse = true});
+    Client& refused = Connect();
+    ASSERT_TRUE(RunUntil([&] { return refused.Ended(); }));
+    EXPECT_EQ(refused.events.back().handshakeStatus, 503);
+    server->AcceptAgain();
+    Client& c = Open();
+    server->DropAll();
+    ASSERT_TRUE(RunUntil([&] { return c.Ended(); }));
+    server->Refuse();
+    Client& again = Connect();
+    ASSERT_TRUE(RunUntil([&] { return again.Ended(); }));
+    EXPECT_EQ(again.events.back().handshakeStatus, 503);
+
+    Serve({.dropAfter = 50ms});
+    clients.clear();
+    Client& timed = Open();
+    ASSERT_TRUE(RunUntil([&] { return timed.Ended(); }));
+    EXPECT_EQ(timed.events.back().kind, Kind::Error);
+    EXPECT_EQ(server->Counters().dropped, 1u);
+    EXPECT_TRUE(Logged("dropped: its time is up"));
+}
+
+TEST_F(GameServerTest, StopClosesConnectionsAndEndsTheThread) {
+    Serve({.broadcastPeriod = 10ms});
+    Client& c = Open();
+    Ask(c, Message(kLogin, "x"), kLoginReply);
+    server->Stop();
+    ASSERT_TRUE(RunUntil([&] { return c.Ended(); }));
+    server->Stop(); // twice is harmless
+    Client& late = Connect();
+    ASSERT_TRUE(RunUntil([&] { return late.Ended(); }));
+    EXPECT_EQ(late.Count(Kind::Open), 0u);
+}
+
+TEST_F(GameServerTest, ServesWssWithACertificateMadeHere) {
+    test::TempDir dir;
+    const fs::path cert = dir.Path() / "cert.pem", key = dir.Path() / "key.pem";
+    WriteSelfSignedCert(cert, key);
+    Serve({.tlsCertFile = cert.string(), .tlsKeyFile = key.string()});
+    ASSERT_TRUE(server->Url().starts_with("wss://127.0.0.1:")) << server->Url();
+    Client& c = Open();
+    EXPECT_EQ(Ask(c, Message(kLogin, "tls"), kLoginReply), Bytes({0x12, 0x27, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_TRUE(StillAnswers(c));
+
+    // A plain client does not get in.
+    Client& plain = Connect("ws://127.0.0.1:" + std::to_string(server->Port()));
+    ASSERT_TRUE(RunUntil([&] { return plain.Ended(); }));
+    EXPECT_EQ(plain.Count(Kind::Open), 0u);
+}
+
+TEST_F(GameServerTest, StartFailsClearly) {
+    test::TempDir dir;
+    const fs::path cert = dir.Path() / "cert.pem", key = dir.Path() / "key.pem";
+    const fs::path otherCert = dir.Path() / "other.pem", otherKey = dir.Path() / "otherkey.pem";
+    WriteSelfSignedCert(cert, key);
+    WriteSelfSignedCert(otherCert, otherKey);
+    const fs::path junk = dir.Write("junk.pem", "not a certificate\n");
+    GameServer busy({});
+    std::string error;
+    ASSERT_TRUE(busy.Start(error)) << error;
+
+    struct Case {
+        GameServerOptions options;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{.host = "localhost"}, "cannot listen on 'localhost': not an IP address"},
+        {{.port = busy.Port()}, "cannot listen on 127.0.0.1:" + std::to_string(busy.Port()) + ": "},
+        {{.tlsCertFile = cert.string()}, "TLS needs both a certificate file and a private key file"},
+        {{.tlsCertFile = (dir.Path() / "none.pem").string(), .tlsKeyFile = key.string()},
+         "cannot load the TLS certificate '" + (dir.Path() / "none.pem").string() + "': "},
+        {{.tlsCertFile = junk.string(), .tlsKeyFile = key.string()},
+         "cannot load the TLS certificate '" + junk.string() + "': "},
+        {{.tlsCertFile = cert.string(), .tlsKeyFile = junk.string()},
+         "cannot load the TLS private key '" + junk.string() + "': "},
+        {{.tlsCertFile = cert.string(), .tlsKeyFile = otherKey.string()},
+         "the TLS private key '" + otherKey.string() + "' does not belong to the certificate '" + cert.string() + "'"},
+    };
+    for (const Case& c : cases) {
+        GameServer s(c.options);
+        error.clear();
+        EXPECT_FALSE(s.Start(error)) << c.error;
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
+    }
+    error.clear();
+    EXPECT_FALSE(busy.Start(error));
+    EXPECT_EQ(error, "the game server is already running");
+}
+
+} // namespace
+} // namespace lumbera
