@@ -272,6 +272,7 @@ struct GameServer::Impl {
     bool refuseUntilTold = false;
     std::optional<Clock::time_point> refuseUntil;
     bool stopping = false;
+    bool startedOnce = false; // owner's thread
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -292,6 +293,14 @@ public:
 
     void Send(std::string message) override {
         if (gone_) return;
+        queuedBytes_ += message.size();
+        if (queuedBytes_ > server_.options.maxQueuedBytes) {
+            server_.Count([](GameServerCounters& c) { ++c.dropped; });
+            server_.Log(LogLevel::Warning, "connection " + std::to_string(id_) + " from " + peer +
+                                               " dropped: more than " + std::to_string(server_.options.maxQueuedBytes) +
+                                               " bytes wait to be sent to it");
+            return Drop();
+        }
         outbox_.emplace_back(std::move(message));
         if (!writing_) WriteNext();
     }
@@ -443,6 +452,7 @@ private:
                 self->writing_ = false;
                 return; // the read loop reports the loss
             }
+            self->queuedBytes_ -= std::get<std::string>(self->outbox_.front()).size();
             self->outbox_.pop_front();
             self->WriteNext();
         });
@@ -453,6 +463,7 @@ private:
     websocket::stream<Stream> ws_;
     asio::steady_timer dropTimer_;
     std::deque<Outgoing> outbox_;
+    size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool gone_ = false; // dropped or finished: nothing more is written
     bool finished_ = false;
@@ -535,8 +546,8 @@ GameServer::~GameServer() { Stop(); }
 
 bool GameServer::Start(std::string& error) {
     Impl& s = *impl_;
-    if (s.thread.joinable()) {
-        error = "the game server is already running";
+    if (s.startedOnce) {
+        error = "the game server has already been started";
         return false;
     }
     const GameServerOptions& o = s.options;
@@ -587,6 +598,7 @@ bool GameServer::Start(std::string& error) {
     if (o.broadcastPeriod.count() > 0) {
         asio::co_spawn(s.ioc, s.BroadcastLoop(), asio::detached);
     }
+    s.startedOnce = true;
     s.thread = std::thread([&s] { s.ioc.run(); });
     return true;
 }

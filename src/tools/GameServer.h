@@ -28,6 +28,8 @@ struct GameServerOptions {
     std::optional<std::chrono::milliseconds> dropAfter{};
     // A larger incoming message closes its connection (code 1009).
     size_t maxMessageBytes = 1u << 20;
+    // Messages waiting for a client that reads too slowly; past this the connection is dropped.
+    size_t maxQueuedBytes = 16u << 20;
     // The TLS and WebSocket opening handshakes must finish within this time.
     std::chrono::milliseconds handshakeTimeout{10000};
 };
@@ -59,7 +61,8 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Loads the TLS files, listens and starts the I/O thread; false with the reason when it cannot.
+    // Loads the TLS files, listens and starts the I/O thread; false with the reason when it cannot. A server
+    // starts once.
     bool Start(std::string& error);
     // Closes every connection and joins the I/O thread; also done by the destructor.
     void Stop();

@@ -307,6 +307,17 @@ TEST_F(GameServerTest, DropAllEndsEveryConnectionAbruptlyOrWithACloseCode) {
     }
 }
 
+TEST_F(GameServerTest, AClientThatLetsRepliesPileUpIsDropped) {
+    // The limit stands for what a client that stopped reading would let pile up.
+    Serve({.maxQueuedBytes = 100});
+    Client& c = Open();
+    EXPECT_TRUE(StillAnswers(c));
+    c.Send(Message(kEcho, std::string(100, 'x')));
+    ASSERT_TRUE(RunUntil([&] { return c.Ended(); }));
+    EXPECT_EQ(server->Counters().dropped, 1u);
+    EXPECT_TRUE(Logged("dropped: more than 100 bytes wait to be sent to it"));
+}
+
 TEST_F(GameServerTest, DropWithAnUnsendableCloseCodeIsIgnored) {
     Serve();
     Client& c = Open();
@@ -445,7 +456,9 @@ TEST_F(GameServerTest, StartFailsClearly) {
     }
     error.clear();
     EXPECT_FALSE(busy.Start(error));
-    EXPECT_EQ(error, "the game server is already running");
+    EXPECT_EQ(error, "the game server has already been started");
+    busy.Stop();
+    EXPECT_FALSE(busy.Start(error));
 }
 
 } // namespace
