@@ -3,17 +3,13 @@
 #include "backends/BeastWebSockets.h"
 #include "engine/core/MainThreadQueue.h"
 #include "net/PacketMessage.h"
+#include "support/TestCertificates.h"
 #include "support/TestPaths.h"
 #include "tools/GameServerCommands.h"
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -54,25 +50,12 @@ int32_t CmdOf(const std::string& message) {
     return p ? p->CmdID : -1;
 }
 
-// A self-signed certificate for 127.0.0.1 and its key, as PEM files.
-void WriteSelfSignedCert(const fs::path& certFile, const fs::path& keyFile) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
-    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
-    ASSERT_TRUE(key && cert);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(cert.get(), name);
-    ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
-    std::unique_ptr<FILE, decltype(&fclose)> c(fopen(certFile.c_str(), "w"), fclose),
-        k(fopen(keyFile.c_str(), "w"), fclose);
-    ASSERT_TRUE(c && k);
-    ASSERT_EQ(PEM_write_X509(c.get(), cert.get()), 1);
-    ASSERT_EQ(PEM_write_PrivateKey(k.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr), 1);
+// A certificate and key for 127.0.0.1 as PEM files in `dir`, signed by `ca` or by itself.
+std::pair<fs::path, fs::path> WriteCertificate(const test::TempDir& dir, const std::string& name,
+                                               const testing::PemIdentity* ca = nullptr) {
+    const testing::PemIdentity id = ca ? testing::MakeServerCertificate(*ca, {"IP:127.0.0.1"})
+                                       : testing::MakeSelfSignedCertificate({"IP:127.0.0.1"});
+    return {dir.Write(name + ".pem", id.certPem), dir.Write(name + ".key", id.keyPem)};
 }
 
 // One client connection and what it has received.
@@ -406,10 +389,16 @@ TEST_F(GameServerTest, StopClosesConnectionsAndEndsTheThread) {
 
 TEST_F(GameServerTest, ServesWssWithACertificateMadeHere) {
     test::TempDir dir;
-    const fs::path cert = dir.Path() / "cert.pem", key = dir.Path() / "key.pem";
-    WriteSelfSignedCert(cert, key);
+    const testing::PemIdentity ca = testing::MakeTestCa("Game server test CA");
+    const fs::path caFile = dir.Write("ca.pem", ca.certPem);
+    const auto [cert, key] = WriteCertificate(dir, "server", &ca);
     Serve({.tlsCertFile = cert.string(), .tlsKeyFile = key.string()});
     ASSERT_TRUE(server->Url().starts_with("wss://127.0.0.1:")) << server->Url();
+    // The chain the server presents verifies under its authority.
+    factory = std::make_unique<BeastWebSockets>(
+        [this](std::function<void()> e) { queue.Post(std::move(e), "websocket event"); },
+        BeastWebSocketsOptions{.caFile = caFile.string()});
+    ASSERT_EQ(factory->SetupError(), "");
     Client& c = Open();
     EXPECT_EQ(Ask(c, Message(kLogin, "tls"), kLoginReply), Bytes({0x12, 0x27, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_TRUE(StillAnswers(c));
@@ -422,10 +411,8 @@ TEST_F(GameServerTest, ServesWssWithACertificateMadeHere) {
 
 TEST_F(GameServerTest, StartFailsClearly) {
     test::TempDir dir;
-    const fs::path cert = dir.Path() / "cert.pem", key = dir.Path() / "key.pem";
-    const fs::path otherCert = dir.Path() / "other.pem", otherKey = dir.Path() / "otherkey.pem";
-    WriteSelfSignedCert(cert, key);
-    WriteSelfSignedCert(otherCert, otherKey);
+    const auto [cert, key] = WriteCertificate(dir, "cert");
+    const fs::path otherKey = WriteCertificate(dir, "other").second;
     const fs::path junk = dir.Write("junk.pem", "not a certificate\n");
     GameServer busy({});
     std::string error;
