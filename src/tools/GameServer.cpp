@@ -255,7 +255,7 @@ struct GameServer::Impl {
 
     GameServerOptions options;
     LogSink log;
-    // The I/O objects go before what their handlers touch, so they are destroyed after it.
+    // Declared first, destroyed last: handlers still queued when it stopped go with it, after the members below.
     asio::io_context ioc{1};
     std::optional<ssl::context> tls;
     tcp::acceptor acceptor{ioc};
