@@ -34,8 +34,6 @@ TEST(OnlineExample, LogsInEchoesAndHearsBroadcasts) {
                "return { ip = \"127.0.0.1\", port = \"" + std::to_string(server.Port()) + "\" }\n");
 
     auto r = RunProcess(LumberaExe().string(), {"run", package.Path().string(), "--data-dir", data.Path().string()});
-    if (r.out.find("online: this client has no TCPClientMgr") != std::string::npos)
-        GTEST_SKIP() << "this client has no socket manager for scripts";
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
     const std::vector<std::string> lines = {"online: Lumbera online example: log in, echo, listen.",
