@@ -1,7 +1,6 @@
 // Echo round trips through the demo game server over loopback, as a client whose events go through the
 // main-thread queue sees them. Baseline: one 16-byte echo at a time. Against it: a 64 KiB echo, and ten
-// small echoes in flight at once (the time for all ten). The client sends without TCP_NODELAY, so a message
-// written in several pieces waits for the server's delayed acknowledgement (about 40 ms on Linux).
+// small echoes in flight at once (the time for all ten).
 #include "BestTimeReporter.h"
 
 #include "backends/BeastWebSockets.h"

@@ -301,6 +301,10 @@ private:
         if (ec || done_) {
             return Fail("connecting failed", ec);
         }
+        // Packets are small and each one is awaited: Nagle's delay would hold a message behind the peer's
+        // delayed acknowledgement for tens of milliseconds.
+        ErrorCode ignored;
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (Tls) {
             auto& tlsStream = ws_.next_layer();
             SSL* ssl = tlsStream.native_handle();
