@@ -21,7 +21,9 @@ local function Quit(status, why)
     os.exit(status)
 end
 
-local function Send(cmd, payload) TCPClientMgr.Instance:SendPacket(cmd, payload or "", LOGIN, {}) end
+-- `replies`: the command ids that answer it; while none has come, the shell's loading overlay covers the
+-- screen (and shows its spinner after half a second).
+local function Send(cmd, payload, replies) TCPClientMgr.Instance:SendPacket(cmd, payload or "", LOGIN, replies or {}) end
 
 -- Each echo carries its send time; the reply is the same message, so the time comes back with it.
 local function SendEcho() Send(GameCmd.ECHO, string.format("%d %.6f", echoed + 1, now())) end
@@ -30,7 +32,9 @@ local handlers = {
     [GameCmd.LOGIN_REPLY] = function(bytes)
         local result, session = GameCmd.Int32(bytes, 1), GameCmd.Int32(bytes, 5)
         if result ~= GameCmd.LOGIN_OK then return Quit(1, "login refused with result " .. result) end
-        print(string.format("online: logged in, session %d", session))
+        -- The overlay's own answer handler ran before this receive function and closed it.
+        print(string.format("online: logged in, session %d; loading overlay %s", session,
+                            UINetLoading.m_loadingNow and "still up" or "closed by the reply"))
         Send(GameCmd.HEARTBEAT)
         SendEcho()
     end,
@@ -73,7 +77,8 @@ function LGameMgr.Start()
             return Quit(1, string.format("cannot connect to %s:%s", server.ip, server.port))
         end
         print(string.format("online: connected to %s:%s", server.ip, server.port))
-        Send(GameCmd.LOGIN, "lumbera")
+        Send(GameCmd.LOGIN, "lumbera", {GameCmd.LOGIN_REPLY})
+        print("online: login sent; loading overlay " .. (UINetLoading.m_loadingNow and "up" or "not shown"))
     end)
     mgr.OnSocketHasError = TCPClientMgr_DelegateSocketError(function(group)
         Quit(1, "the connection to the server was lost")
