@@ -21,6 +21,25 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // Printed after every benchmark has run: the program's ratios against its baseline.
+    virtual void PrintSummary() const {}
+
+    // The fastest time of the benchmark of that function name; -1 when it did not run.
+    double Best(const std::string& name) const {
+        auto it = best_.find(name);
+        return it == best_.end() ? -1.0 : it->second;
+    }
+
 protected:
     std::map<std::string, double> best_;
 };
+
+// The main of a benchmark program: the benchmarks registered so far, run with `reporter`, then its summary.
+inline int RunBenchmarks(int argc, char** argv, BestTimeReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -192,7 +192,7 @@ BENCHMARK(BM_PushSameObject);
 // The summary of ratios printed after the runs.
 class SummaryReporter : public BestTimeReporter {
 public:
-    void PrintSummary() const {
+    void PrintSummary() const override {
         std::printf("\nbinding cost against hand-written C API code (JIT on):\n");
         Ratio("method call", "BM_MethodBound", "BM_MethodHand", 1.2);
         Ratio("property read", "BM_PropertyReadBound", "BM_PropertyReadHand", 1.5);
@@ -217,11 +217,6 @@ private:
 } // namespace lumbera::script
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     lumbera::script::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

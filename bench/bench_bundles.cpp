@@ -150,7 +150,7 @@ void FolderReadAll(benchmark::State& state, const Fixture& fixture) {
 // The summary of ratios printed after the runs.
 class SummaryReporter : public BestTimeReporter {
 public:
-    void PrintSummary() const {
+    void PrintSummary() const override {
         auto folder = best_.find("BM_FolderReadAll");
         if (folder == best_.end()) return;
         std::printf("\n%d small assets, plain folder read %.0f us (ratios against it):\n", kAssets, folder->second);
@@ -165,8 +165,6 @@ public:
 
 int main(int argc, char** argv) {
     using namespace lumbera;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Fixture fixture;
     auto add = [&](const char* name, void (*fn)(benchmark::State&, const Fixture&)) {
         benchmark::RegisterBenchmark(name, [&fixture, fn](benchmark::State& s) {
@@ -178,8 +176,5 @@ int main(int argc, char** argv) {
     add("BM_ArchiveReadAll", ArchiveReadAll);
     add("BM_FolderReadAll", FolderReadAll);
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

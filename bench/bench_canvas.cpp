@@ -374,7 +374,7 @@ public:
         }
         BestTimeReporter::ReportRuns(runs);
     }
-    void PrintSummary() const {
+    void PrintSummary() const override {
         auto ratio = [&](const char* name, const char* base) {
             auto a = best_.find(name), b = best_.find(base);
             return a == best_.end() || b == best_.end() || b->second <= 0 ? -1.0 : a->second / b->second;
@@ -411,11 +411,6 @@ private:
 } // namespace lumbera::bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     lumbera::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

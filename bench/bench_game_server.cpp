@@ -85,29 +85,20 @@ BENCHMARK(BM_EchoTenInFlight)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 class SummaryReporter : public BestTimeReporter {
 public:
-    void PrintSummary() const {
-        const auto best = [&](const char* name) {
-            auto it = best_.find(name);
-            return it == best_.end() ? -1.0 : it->second;
-        };
-        const double small = best("BM_EchoSmall");
+    void PrintSummary() const override {
+        const double small = Best("BM_EchoSmall");
         if (small <= 0) return;
         std::printf("echo round trip of 16 bytes: %.1f us (baseline)\n", small);
-        if (best("BM_EchoLarge") > 0) std::printf("64 KiB echo: %.2f x the baseline\n", best("BM_EchoLarge") / small);
-        if (best("BM_EchoTenInFlight") > 0)
+        if (Best("BM_EchoLarge") > 0) std::printf("64 KiB echo: %.2f x the baseline\n", Best("BM_EchoLarge") / small);
+        if (Best("BM_EchoTenInFlight") > 0)
             std::printf("ten 16-byte echoes in flight: %.2f x the baseline for all ten\n",
-                        best("BM_EchoTenInFlight") / small);
+                        Best("BM_EchoTenInFlight") / small);
     }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

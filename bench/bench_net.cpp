@@ -234,28 +234,20 @@ void RoundTripsAt30Fps(int frames) {
 
 class SummaryReporter : public BestTimeReporter {
 public:
-    void PrintSummary() const {
-        const auto best = [&](const char* name) {
-            auto it = best_.find(name);
-            return it == best_.end() ? -1.0 : it->second;
-        };
-        const double bare = best("BM_BareBeast");
-        const double shell = best("BM_ShellReceivePath");
-        if (bare <= 0 || shell <= 0) return;
-        std::printf("packets per second: bare Beast %.0f, the shell's path to Lua %.0f; ratio %.2f\n",
-                    kRound / (bare * 1e-3), kRound / (shell * 1e-3), bare / shell);
+    void PrintSummary() const override {
+        const double bare = Best("BM_BareBeast");
+        const double shell = Best("BM_ShellReceivePath");
+        if (bare > 0 && shell > 0)
+            std::printf("packets per second: bare Beast %.0f, the shell's path to Lua %.0f; ratio %.2f\n",
+                        kRound / (bare * 1e-3), kRound / (shell * 1e-3), bare / shell);
+        // Ten seconds of frames, after the benchmarks so that nothing else runs meanwhile.
+        RoundTripsAt30Fps(300);
     }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    RoundTripsAt30Fps(300);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

@@ -80,7 +80,7 @@ public:
         BestTimeReporter::ReportRuns(runs);
     }
 
-    void PrintSummary() const {
+    void PrintSummary() const override {
         auto base = best_.find("BM_EmptyFrame");
         if (base == best_.end()) return;
         std::printf("\n720x1280 frames with read-back against a cleared, read-back frame (%.2f ms):\n", base->second);
@@ -106,11 +106,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name.c_str(), [shape](benchmark::State& state) {
             Frames(state, shape.first, shape.second);
         })->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

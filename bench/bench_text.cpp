@@ -91,7 +91,7 @@ BENCHMARK(BM_BareTtfSizeUtf8);
 // The summary of ratios printed after the runs.
 class SummaryReporter : public BestTimeReporter {
 public:
-    void PrintSummary() const {
+    void PrintSummary() const override {
         auto bare = best_.find("BM_BareTtfSizeUtf8");
         if (bare == best_.end()) return;
         std::printf("\npreferred width of a 20-character mixed text against one bare TTF_SizeUTF8 (%.0f ns):\n",
@@ -109,11 +109,6 @@ public:
 } // namespace lumbera
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     lumbera::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

@@ -113,7 +113,7 @@ BENCHMARK(BM_MakeAndKill);
 // The summary of ratios printed after the runs.
 class SummaryReporter : public BestTimeReporter {
 public:
-    void PrintSummary() const {
+    void PrintSummary() const override {
         auto plain = best_.find("BM_PlainEaseLoop");
         if (plain == best_.end()) return;
         std::printf("\n%d eases in a plain loop: %.2f us (step ratios against it):\n", kTweens, plain->second / 1e3);
@@ -126,11 +126,6 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, reporter);
 }

@@ -5,10 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-bash scripts/install-deps.sh
-# Only the client is built; the tree's other settings (tests, benchmarks) stay as they were.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target lumbera -j "${LUMBERA_JOBS:-$(nproc)}"
+bash scripts/build-client.sh
 build/bin/lumbera pack examples/online/content examples/online/StreamingAssets
 
 data="build/online-example-data"
