@@ -1,8 +1,8 @@
 // Packets from the demo game server over loopback, through the shell's whole receive path: the Beast backend's
 // I/O thread, the main-thread queue, the connection unit and group, the packet centre and the script's receive
-// function in Lua. Baseline, in the same run: a bare Beast client on this thread writing and reading the same
-// echoes from the same server. A round of 1,000 echoes is sent at once (from the script in the shell's case) and
-// timed until the last one is back.
+// function in Lua. Baseline, in the same run: a bare Beast client on this thread reading the same packets from the
+// same server. A round asks the server's flood command for 1,000 packets (from the script in the shell's case) and
+// is timed until the last one has been received.
 //
 // After the benchmarks, a round-trip run on the real clock at 30 frames a second: each frame the script sends
 // one echo and its receive function notes when it came back. Events reach the main thread between frames, so
@@ -73,6 +73,14 @@ GameServer& Server() {
     return server;
 }
 
+// The payload of the flood command: int32 count, int32 payload size.
+std::string FloodRequest() {
+    std::string out;
+    for (uint32_t v : {uint32_t(kRound), uint32_t(kPayload)})
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+}
+
 constexpr const char* kScript = R"(
 local mgr = TCPClientMgr.Instance
 got = 0
@@ -89,8 +97,8 @@ mgr:ClearIpPool(1)
 mgr:AddIpToPool(1, "127.0.0.1", PORT)
 mgr:ConnectSocket(1, 1)
 local payload = string.rep("z", PAYLOAD)
-function Burst(n)
-    for i = 1, n do mgr:SendPacket(90001, payload, 1, {}) end
+function Flood()
+    mgr:SendPacket(99004, FLOOD_REQUEST, 1, {})
 end
 function Tick()
     if sentAt == nil then
@@ -108,6 +116,9 @@ struct ShellClient {
         state = std::make_unique<script::ScriptState>(engine, 1, script::ScriptPaths{});
         lua_register(state->L(), "now_us", NowMicros);
         state->RunString("PORT = '" + std::to_string(Server().Port()) + "'; PAYLOAD = " + std::to_string(kPayload));
+        const std::string request = FloodRequest();
+        lua_pushlstring(state->L(), request.data(), request.size());
+        lua_setglobal(state->L(), "FLOOD_REQUEST");
         ok = state->RunString(kScript) && RunUntil([&] { return Bool("TCPClientMgr.Instance:SocketConnected(1)"); });
     }
 
@@ -157,7 +168,7 @@ void BM_ShellReceivePath(benchmark::State& bs) {
     for (auto _ : bs) {
         const double target = client.Number("got") + kRound;
         const double before = ThreadCpuSeconds();
-        client.state->RunString("Burst(" + std::to_string(kRound) + ")");
+        client.state->RunString("Flood()");
         if (!client.RunUntil([&] { return client.Number("got") >= target; })) {
             bs.SkipWithError("the echoes did not come back");
             break;
@@ -175,13 +186,15 @@ void BM_BareBeast(benchmark::State& bs) {
     ws.next_layer().set_option(tcp::no_delay(true));
     ws.handshake("127.0.0.1", "/");
     ws.binary(true);
-    const std::vector<uint8_t> message = PacketMessage::Encode(game_cmd::kEcho, std::vector<uint8_t>(kPayload, 'z'));
+    const std::string request = FloodRequest();
+    const std::vector<uint8_t> message =
+        PacketMessage::Encode(game_cmd::kFlood, std::vector<uint8_t>(request.begin(), request.end()));
     beast::flat_buffer buffer;
     double cpu = 0;
     int64_t ids = 0;
     for (auto _ : bs) {
         const double before = ThreadCpuSeconds();
-        for (int i = 0; i < kRound; ++i) ws.write(asio::buffer(message));
+        ws.write(asio::buffer(message));
         for (int i = 0; i < kRound; ++i) {
             ws.read(buffer);
             // What any client does with a packet: take its command id and its payload.

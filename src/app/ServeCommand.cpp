@@ -35,7 +35,8 @@ std::string CommandList() {
            line(kDropAll, "drop every connection (int32 close code: close with it instead)") +
            line(kRefuse, "refuse new connections (int32 ms; none: until 99003); acknowledged") +
            line(kAcceptAgain, "accept new connections again; acknowledged") +
-           "Control commands (99001-99003) are honoured from loopback peers only.";
+           line(kFlood, "flood: int32 count, int32 size; the server sends count 90002 packets of size zero bytes") +
+           "Control commands (99001-99004) are honoured from loopback peers only.";
 }
 
 } // namespace

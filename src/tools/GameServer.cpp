@@ -207,6 +207,7 @@ struct GameServer::Impl {
                               " is not a close code a server can send");
             return DropAllNow(arg ? std::optional<uint16_t>(static_cast<uint16_t>(*arg)) : std::nullopt);
         }
+        if (cmd == game_cmd::kFlood) return Flood(s, payload);
         if (cmd == game_cmd::kRefuse) {
             if (arg && *arg < 0)
                 return Ignore("refuse command from " + s.peer + " ignored: " + std::to_string(*arg) + " ms is below 0");
@@ -215,6 +216,17 @@ struct GameServer::Impl {
             SetAccepting();
         }
         Reply(s, Packet(cmd));
+    }
+
+    void Flood(Session& s, std::string_view payload) {
+        const int32_t count = payload.size() >= 4 ? ReadInt32(payload) : 0;
+        const int32_t size = payload.size() >= 8 ? ReadInt32(payload.substr(4)) : -1;
+        if (count < 1 || count > game_cmd::kMaxFloodCount || size < 0 || size > game_cmd::kMaxFloodBytes ||
+            uint64_t(count) * uint64_t(size + 4) > options.maxQueuedBytes)
+            return Ignore("flood command from " + s.peer + " ignored: " + std::to_string(count) + " packets of " +
+                          std::to_string(size) + " bytes are outside what it sends");
+        const std::string packet = Packet(game_cmd::kFloodPacket, std::string(size_t(size), '\0'));
+        for (int32_t i = 0; i < count; ++i) Reply(s, packet);
     }
 
     void OnMessage(Session& s, bool text, const std::string& data) {
@@ -241,6 +253,7 @@ struct GameServer::Impl {
         case game_cmd::kDropAll:
         case game_cmd::kRefuse:
         case game_cmd::kAcceptAgain:
+        case game_cmd::kFlood:
             return OnControl(s, cmd, payload);
         default:
             return Ignore("unknown command " + std::to_string(cmd) + " from " + s.peer + " (" +

@@ -36,6 +36,13 @@ constexpr int32_t kDropAll = 99001;
 // Both are acknowledged with an empty message of their own id.
 constexpr int32_t kRefuse = 99002;
 constexpr int32_t kAcceptAgain = 99003;
+// Asks for a stream of packets, for load tests of a client's receive path: int32 count (1 to kMaxFloodCount),
+// int32 payload size (0 to kMaxFloodBytes); the server sends `count` kFloodPacket messages of that many
+// zero bytes at once. A request whose packets would not fit the connection's send queue is ignored.
+constexpr int32_t kFlood = 99004;
+constexpr int32_t kFloodPacket = 90002;
+constexpr int32_t kMaxFloodCount = 100000;
+constexpr int32_t kMaxFloodBytes = 65532;
 
 } // namespace game_cmd
 

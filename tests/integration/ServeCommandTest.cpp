@@ -89,7 +89,7 @@ TEST(ServeCommand, HelpListsTheFlagsAndCommandIds) {
     auto r = RunProcess(LumberaExe().string(), {"serve", "--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* text : {"--game", "--port", "--host", "--tls", "--refuse", "--drop-after", "--broadcast-every",
-                             "10001", "30005", "90001", "90010", "99001", "99002", "99003"})
+                             "10001", "30005", "90001", "90010", "99001", "99002", "99003", "99004"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 

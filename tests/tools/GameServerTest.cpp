@@ -204,6 +204,28 @@ TEST_F(GameServerTest, HeartbeatAndEchoAnswer) {
     EXPECT_EQ(server->Counters().logins, 0u);
 }
 
+TEST_F(GameServerTest, FloodSendsTheAskedPacketsAndRefusesWhatIsOutOfRange) {
+    Serve({.maxQueuedBytes = 1u << 20});
+    Client& c = Open();
+    c.Send(Message(kFlood, Int32(500) + Int32(12)));
+    ASSERT_TRUE(RunUntil([&] { return c.WithCmd(kFloodPacket).size() == 500; }));
+    EXPECT_EQ(c.WithCmd(kFloodPacket).back(), Int32(kFloodPacket) + std::string(12, '\0'));
+
+    const std::string refused[] = {"",
+                                   Int32(0) + Int32(1),
+                                   Int32(kMaxFloodCount + 1) + Int32(0),
+                                   Int32(1) + Int32(-1),
+                                   Int32(1) + Int32(kMaxFloodBytes + 1),
+                                   Int32(100) + Int32(65532)}; // 6.5 MiB: past this server's 1 MiB send queue
+    uint64_t ignored = server->Counters().ignored;
+    for (const std::string& ask : refused) {
+        c.Send(Message(kFlood, ask));
+        ASSERT_TRUE(StillAnswers(c)) << ask.size();
+        EXPECT_EQ(server->Counters().ignored, ++ignored) << ask.size();
+    }
+    EXPECT_EQ(c.WithCmd(kFloodPacket).size(), 500u);
+}
+
 TEST_F(GameServerTest, BroadcastsReachLoggedInClientsOnly) {
     Serve({.broadcastPeriod = 30ms});
     Client& in = Open();

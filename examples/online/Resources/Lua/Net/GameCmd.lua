@@ -10,6 +10,8 @@ local GameCmd = {
     DROP_ALL = 99001,     -- -> drop every connection (int32 close code: close with it instead)
     REFUSE = 99002,       -- -> refuse new connections (int32 milliseconds; none: until ACCEPT_AGAIN)
     ACCEPT_AGAIN = 99003, -- -> accept new connections again
+    FLOOD = 99004,        -- -> int32 count, int32 size; <- count FLOOD_PACKET messages of size zero bytes
+    FLOOD_PACKET = 90002,
 }
 
 -- Little-endian readers over a payload string; `at` is the 1-based first byte.
