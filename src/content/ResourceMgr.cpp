@@ -207,6 +207,13 @@ Asset* ResourceMgr::LoadAsset(std::string_view abname, std::string_view assetnam
     return LoadFromBundle(*bundle, key, assetname, type);
 }
 
+Asset* ResourceMgr::LoadAssetIfPresent(std::string_view abname, std::string_view assetname, const TypeInfo& type) {
+    const std::string folded = Lower(abname);
+    const bool open = m_bundlesCache.find(folded) != m_bundlesCache.end();
+    if (open || RemapVariantName(folded) != folded || FindBundleFile(folded)) return LoadAsset(abname, assetname, type);
+    return LoadBuiltin(folded, type);
+}
+
 Asset* ResourceMgr::LoadUObject(std::string_view abname, std::string_view assetname) {
     return LoadAsset(abname, assetname, Asset::StaticType());
 }

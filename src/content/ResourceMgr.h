@@ -103,6 +103,12 @@ public:
         return static_cast<T*>(LoadAsset(abname, assetname, T::StaticType()));
     }
     Asset* LoadAsset(std::string_view abname, std::string_view assetname, const TypeInfo& type);
+    // LoadAsset for a caller with a stand-in of its own (the shell's built-in windows): a bundle that neither
+    // folder has is no warning, the built-in resources are still asked.
+    template <class T> T* LoadAssetIfPresent(std::string_view abname, std::string_view assetname) {
+        return static_cast<T*>(LoadAssetIfPresent(abname, assetname, T::StaticType()));
+    }
+    Asset* LoadAssetIfPresent(std::string_view abname, std::string_view assetname, const TypeInfo& type);
     Asset* LoadUObject(std::string_view abname, std::string_view assetname);
     Texture* LoadTexture(std::string_view abname, std::string_view assetname);
     Sprite* LoadSprite(std::string_view abname, std::string_view assetname);

@@ -43,8 +43,13 @@ UIMonoBehaviour* WindowMgr::CreateUIByName(const std::string& uiName, bool onlyO
 }
 
 ObjectTemplate* WindowMgr::LoadWindowTemplate(const std::string& uiPath, std::string_view assetName) {
-    if (auto* t = ResourceMgr::Instance(*engine_).LoadAsset<ObjectTemplate>(uiPath, assetName)) return t;
-    return BuiltinWindowTemplate(*engine_, uiPath);
+    ObjectTemplate* builtin = BuiltinWindowTemplate(*engine_, uiPath);
+    ResourceMgr& resources = ResourceMgr::Instance(*engine_);
+    // A package without its own template of a shell window is no fault worth a warning.
+    if (auto* t = builtin ? resources.LoadAssetIfPresent<ObjectTemplate>(uiPath, assetName)
+                          : resources.LoadAsset<ObjectTemplate>(uiPath, assetName))
+        return t;
+    return builtin;
 }
 
 UIMonoBehaviour* WindowMgr::CreateUIByPath(const std::string& uiPath, bool onlyOne) {

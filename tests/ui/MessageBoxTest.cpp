@@ -176,6 +176,14 @@ TEST_F(MessageBox, ToastRisesToOneHundredInTwoSecondsThenCloses) {
     EXPECT_FALSE(alive.Alive());
 }
 
+TEST_F(MessageBox, ShellWindowsOpenWithoutAWarningAboutTheirMissingBundles) {
+    Lua("UIMessageBox.Show('m'); UISimpleMsg.Show('t'); UINetLoading.StartLoading()");
+    EXPECT_NE(Windows().GetUIByName("UIMessageBox"), nullptr);
+    EXPECT_NE(Windows().GetUIByName("UISimpleMsg"), nullptr);
+    EXPECT_NE(Windows().GetUIByName("UINetLoading"), nullptr);
+    for (const LogEntry& e : log.Entries()) EXPECT_NE(e.level, LogLevel::Warning) << e.text;
+}
+
 // A package's own templates win over the shell's; the box's start skips the table's hook.
 class PackageMessageBox : public MessageBox {
 protected:
