@@ -30,3 +30,14 @@ function(lumbera_test_folder folder)
     gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
+
+# Sources that instantiate Boost.Beast's WebSocket streams: their code generation dominates the whole build,
+# so they get line tables only (-g1, enough for stack traces) and, in the sanitizer build, no optimisation
+# (-O0 takes a third of the -O1 time there). Call it in the directory whose target compiles them.
+function(lumbera_heavy_sources)
+  set(opts -g1)
+  if(LUMBERA_SANITIZE)
+    list(APPEND opts -O0)
+  endif()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${opts}")
+endfunction()
