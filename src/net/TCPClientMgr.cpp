@@ -27,10 +27,7 @@ WebClientGroup& TCPClientMgr::NewScoketGroup(int32_t socketType) {
     return *group;
 }
 
-WebClientGroup* TCPClientMgr::FindGroup(int32_t socketType) const {
-    auto it = m_clients.find(socketType);
-    return it == m_clients.end() ? nullptr : it->second.get();
-}
+WebClientGroup* TCPClientMgr::FindGroup(int32_t socketType) const { return GroupOf(socketType).get(); }
 
 std::shared_ptr<WebClientGroup> TCPClientMgr::GroupOf(int32_t socketType) const {
     auto it = m_clients.find(socketType);
@@ -70,6 +67,11 @@ void TCPClientMgr::OnConnectResult(WebClientGroup& group) {
 
 void TCPClientMgr::OnGroupError(WebClientGroup& group) {
     engine_.GetLog().Error("Socket " + std::to_string(group.socketType()) + " call error function.");
+    CallSocketHasError(group);
+}
+
+void TCPClientMgr::CallSocketHasError(WebClientGroup& group) {
+    // A copy: the callee may replace the handler.
     if (OnSocketHasError) {
         const DelegateSocketError cb = OnSocketHasError;
         cb(group);
@@ -88,13 +90,7 @@ void TCPClientMgr::SendPacket(int32_t cmdID, std::vector<uint8_t> packet, int32_
 void TCPClientMgr::SendPacket(const PacketInfo& packet, int32_t SocketType, const std::vector<int32_t>& protos) {
     const std::shared_ptr<WebClientGroup> group = GroupOf(SocketType);
     if (!group) return;
-    if (!group->isConnect()) {
-        if (OnSocketHasError) {
-            const DelegateSocketError cb = OnSocketHasError;
-            cb(*group);
-        }
-        return;
-    }
+    if (!group->isConnect()) return CallSocketHasError(*group);
     if (!protos.empty())
         if (const NetLoadingHook* loading = engine_.GetServices().Find<NetLoadingHook>(); loading && loading->start)
             loading->start(kLoadingTimeOut, protos);

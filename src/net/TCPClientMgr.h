@@ -58,6 +58,7 @@ private:
     WebClientGroup& NewScoketGroup(int32_t socketType);
     void OnConnectResult(WebClientGroup& group);
     void OnGroupError(WebClientGroup& group);
+    void CallSocketHasError(WebClientGroup& group);
 
     Engine& engine_;
     std::map<int32_t, std::shared_ptr<WebClientGroup>> m_clients;
