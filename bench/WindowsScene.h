@@ -4,8 +4,8 @@
 // images, texts and buttons, opened through the window manager.
 #include "app/ScriptApis.h"
 #include "app/ShellComponents.h"
+#include "backends/CurlHttpClient.h"
 #include "backends/DesktopCrashReporter.h"
-#include "backends/DesktopHttpClient.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "content/ContentSetup.h"
@@ -126,7 +126,8 @@ return M
 
     fs::path root;
     std::unique_ptr<DesktopCrashReporter> crash;
-    DesktopHttpClient http;
+    // The rig starts no transfer, so nothing is posted into the engine after it goes.
+    CurlHttpClient http{[this](std::function<void()> event) { engine.Queue().Post(std::move(event), "HTTP event"); }};
     Engine engine;
     GameMgr* gm = nullptr;
     WindowMgr* windows = nullptr;

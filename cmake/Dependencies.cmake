@@ -30,3 +30,7 @@ pkg_check_modules(XTST IMPORTED_TARGET xtst)
 # WebSocket clients: Boost.Beast over Asio (header-only), TLS through OpenSSL.
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenSSL REQUIRED)
+# HTTP transfers: libcurl's multi interface (OpenSSL flavour).
+find_package(CURL REQUIRED)
+# The loopback HTTP server of the HTTP client's tests.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

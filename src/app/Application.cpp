@@ -6,9 +6,9 @@
 #include "app/ScriptApis.h"
 #include "app/ShellComponents.h"
 #include "backends/BeastWebSockets.h"
+#include "backends/CurlHttpClient.h"
 #include "backends/DesktopCrashReporter.h"
 #include "backends/DesktopHostActivity.h"
-#include "backends/DesktopHttpClient.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "content/ContentSetup.h"
@@ -40,9 +40,11 @@ Application::~Application() {
     // The engine (and every script holding host or crash services) goes before the backends, and the host
     // sends nothing into its queue after.
     if (host_) host_->SetMessageSink({});
-    // The connections' I/O thread posts into the engine's queue: it stops first. Clients still held by the
-    // engine outlive it safely.
+    // The connections' I/O thread and the HTTP worker post into the engine's queue: they stop first. Clients
+    // still held by the engine outlive it safely; the engine only lends the HTTP client, and drops it with itself.
     webSockets_.reset();
+    if (engine_) engine_->GetServices().http.Unwire();
+    http_.reset();
     engine_.reset();
 }
 
@@ -114,7 +116,11 @@ bool Application::Init(std::string& error) {
             "host message");
     });
     crash_ = std::make_unique<DesktopCrashReporter>(std::filesystem::path(paths.writableDataDir) / "crash-reports");
-    http_ = std::make_unique<DesktopHttpClient>();
+    CurlHttpClientOptions httpOptions;
+    if (!config_.tlsCaFile.empty()) httpOptions.caFile = PackagePath(paths, config_.tlsCaFile);
+    // Transfer events come from the HTTP worker thread and are run between or inside frames.
+    http_ = std::make_unique<CurlHttpClient>(
+        [&queue](std::function<void()> event) { queue.Post(std::move(event), "HTTP event"); }, std::move(httpOptions));
     // The backends outlive the engine (see the destructor).
     services.host.Wire(*host_);
     services.crashReporter.Wire(*crash_);

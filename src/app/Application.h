@@ -11,7 +11,7 @@ namespace lumbera {
 class BeastWebSockets;
 class DesktopCrashReporter;
 class DesktopHostActivity;
-class DesktopHttpClient;
+class CurlHttpClient;
 class DesktopWindow;
 class Engine;
 class Screenshots;
@@ -37,7 +37,7 @@ private:
     AppConfig config_;
     std::unique_ptr<DesktopHostActivity> host_;
     std::unique_ptr<DesktopCrashReporter> crash_;
-    std::unique_ptr<DesktopHttpClient> http_;
+    std::unique_ptr<CurlHttpClient> http_;
     std::unique_ptr<BeastWebSockets> webSockets_;
     std::unique_ptr<DesktopWindow> window_;    // outlives the drawing that shows frames in it
     std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to

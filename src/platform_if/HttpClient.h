@@ -1,11 +1,49 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace lumbera {
 
-// The HTTP client of the shell; for now it holds the process-wide switches the shell sets.
+using HttpRequestId = uint64_t;
+
+// Why a request ended without a complete response.
+struct HttpError {
+    enum class Kind {
+        Socket,          // the connection could not be made or broke; `code` is the system's error number
+        ConnectTimedOut, // no connection within the connect time-out
+        TimedOut,        // the transfer stalled below the low-speed limit
+        Other,           // anything else (TLS, bad URL, too many redirects, protocol); `code` is the client's own
+    };
+    Kind kind = Kind::Other;
+    int code = 0;
+    std::string message;
+};
+
+// What a request reports; every call comes on the owner's thread, in this order: at most one OnHead, then
+// body fragments with progress in between, then exactly one of OnComplete or OnError (none after an Abort).
+struct HttpRequestCallbacks {
+    // Status of the final response (after redirects) and its reason phrase (empty where the protocol has none).
+    std::function<void(int status, const std::string& message)> onHead;
+    // The next part of the body, at most the client's fragment size; valid only during the call.
+    std::function<void(std::string_view fragment)> onBody;
+    // Body bytes received so far, and the announced total when the response gave one.
+    std::function<void(uint64_t received, std::optional<uint64_t> total)> onProgress;
+    std::function<void()> onComplete;
+    std::function<void(const HttpError& error)> onError;
+};
+
+// The HTTP client of the shell: asynchronous GETs of absolute URLs. Calls never block and never throw.
 class IHttpClient {
 public:
     virtual ~IHttpClient() = default;
+    // Starts a GET of `url`; a URL the client cannot fetch ends in OnError, never in an exception.
+    virtual HttpRequestId Get(const std::string& url, HttpRequestCallbacks callbacks) = 0;
+    // Stops the request; no callback of it runs after this returns. An unknown or ended id does nothing.
+    virtual void Abort(HttpRequestId id) = 0;
     // Process-wide switch of the client's response cache.
     virtual void SetResponseCacheEnabled(bool enabled) = 0;
     virtual bool ResponseCacheEnabled() const = 0;

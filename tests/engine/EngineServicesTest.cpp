@@ -45,6 +45,8 @@ TEST(EngineServices, ABackendThatWasNeverWiredIsNamedWhenRead) {
 
 class FakeHttp : public IHttpClient {
 public:
+    HttpRequestId Get(const std::string&, HttpRequestCallbacks) override { return 0; }
+    void Abort(HttpRequestId) override {}
     void SetResponseCacheEnabled(bool enabled) override { cache = enabled; }
     bool ResponseCacheEnabled() const override { return cache; }
     bool cache = true;

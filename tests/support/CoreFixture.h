@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/DesktopHttpClient.h"
+#include "backends/CurlHttpClient.h"
 #include "engine/core/ManualWorkers.h"
 #include "engine/scene/Engine.h"
 #include "platform_if/CrashReporter.h"
@@ -80,7 +80,8 @@ protected:
     TempDir data;
     // The backends outlive the engine.
     RecordingCrashReporter crash;
-    DesktopHttpClient http;
+    // Its events go to the engine's queue; the fixture starts no transfer, so none comes after the engine.
+    CurlHttpClient http{[this](std::function<void()> event) { engine.Queue().Post(std::move(event), "HTTP event"); }};
     Engine engine;
     LogCapture log{engine.GetLog()};
     ManualWorkers* workers = nullptr; // the engine's

@@ -1,0 +1,326 @@
+#include "backends/CurlHttpClient.h"
+#include "engine/core/MainThreadQueue.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace lumbera {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = HttpError::Kind;
+
+constexpr auto kWaitLimit = 20s;
+
+std::string Pattern(size_t size) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = char((i * 7 + i / 4096) & 0xff);
+    return s;
+}
+
+// A loopback server on its own threads; handlers that hold a response wait until the server stops.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string("hello\0world\xff", 12), "application/octet-stream");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such page", "text/plain");
+        });
+        server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("it broke", "text/plain");
+        });
+        server_.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(big, "application/octet-stream");
+        });
+        server_.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const int left = std::stoi(req.matches[1]);
+            if (left == 0) {
+                res.set_content("landed", "text/plain");
+            } else {
+                res.set_redirect("/hop/" + std::to_string(left - 1));
+            }
+        });
+        server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
+        // Announces 1 MiB, sends a little, then closes the connection.
+        server_.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1u << 20, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("partial", 7);
+                return false;
+            });
+        });
+        // Sends a little, then nothing until the server stops.
+        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(100, "application/octet-stream", [this](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("0123456789", 10);
+                Hold();
+                return false;
+            });
+        });
+        // Streams without end while the client reads.
+        server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'e');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        // Bound sockets already listen: connections wait in the backlog until the loop runs.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        cv_.notify_all();
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    const std::string big = Pattern(8u << 20);
+
+private:
+    void Hold() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return released_; });
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool released_ = false;
+};
+
+// Everything one request reported, in order.
+struct Record {
+    std::vector<std::string> order; // "head", "body", "progress", "complete", "error"
+    int status = 0;
+    std::string message;
+    std::string body;
+    size_t largestFragment = 0;
+    std::vector<std::pair<uint64_t, std::optional<uint64_t>>> progress;
+    std::vector<HttpError> errors;
+    bool Ended() const { return !order.empty() && (order.back() == "complete" || order.back() == "error"); }
+};
+
+class CurlHttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { client = MakeClient({}); }
+
+    std::unique_ptr<CurlHttpClient> MakeClient(CurlHttpClientOptions options) {
+        return std::make_unique<CurlHttpClient>(
+            [this](std::function<void()> event) { queue.Post(std::move(event), "HTTP event"); }, options);
+    }
+
+    HttpRequestCallbacks Recording(Record& r, std::function<void(const std::string&)> after = {}) {
+        auto note = [&r, after](const std::string& what) {
+            r.order.push_back(what);
+            if (after) after(what);
+        };
+        HttpRequestCallbacks c;
+        c.onHead = [&r, note](int status, const std::string& message) {
+            r.status = status;
+            r.message = message;
+            note("head");
+        };
+        c.onBody = [&r, note](std::string_view fragment) {
+            r.body.append(fragment);
+            r.largestFragment = std::max(r.largestFragment, fragment.size());
+            note("body");
+        };
+        c.onProgress = [&r, note](uint64_t received, std::optional<uint64_t> total) {
+            r.progress.emplace_back(received, total);
+            note("progress");
+        };
+        c.onComplete = [note] { note("complete"); };
+        c.onError = [&r, note](const HttpError& e) {
+            r.errors.push_back(e);
+            note("error");
+        };
+        return c;
+    }
+
+    // Runs queued events on this thread until `done` holds or the time limit passes.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+        while (!done()) {
+            if (!queue.WaitUntil(deadline)) return done();
+            queue.Drain(
+                [](std::string_view name, std::string_view error) { ADD_FAILURE() << name << " raised: " << error; });
+        }
+        return true;
+    }
+
+    Record Fetch(const std::string& url) {
+        Record r;
+        client->Get(url, Recording(r));
+        EXPECT_TRUE(RunUntil([&] { return r.Ended(); })) << url;
+        return r;
+    }
+
+    LoopbackServer server;
+    MainThreadQueue queue;
+    std::unique_ptr<CurlHttpClient> client;
+};
+
+TEST_F(CurlHttpClientTest, ResponsesArriveWithStatusMessageAndExactBody) {
+    struct Case {
+        std::string path;
+        int status;
+        std::string message;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/hello", 200, "OK", std::string("hello\0world\xff", 12)},
+        {"/missing", 404, "Not Found", "no such page"},
+        {"/fail", 500, "Internal Server Error", "it broke"},
+        {"/hop/5", 200, "OK", "landed"}, // five redirects are followed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Record r = Fetch(server.Url(c.path));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.body, c.body);
+        EXPECT_TRUE(r.errors.empty());
+        ASSERT_FALSE(r.order.empty());
+        EXPECT_EQ(r.order.front(), "head");
+        EXPECT_EQ(r.order.back(), "complete");
+        ASSERT_FALSE(r.progress.empty());
+        EXPECT_EQ(r.progress.back().first, c.body.size());
+    }
+}
+
+TEST_F(CurlHttpClientTest, LargeBodyStreamsInBoundedFragmentsInOrderWithRisingProgress) {
+    // The small queue limit makes the transfer pause and resume while this thread lags behind.
+    for (size_t maxQueued : {size_t(4u << 20), size_t(64u << 10)}) {
+        SCOPED_TRACE(maxQueued);
+        CurlHttpClientOptions options;
+        options.maxQueuedBytes = maxQueued;
+        client = MakeClient(options);
+        Record r = Fetch(server.Url("/big"));
+        ASSERT_EQ(r.order.back(), "complete");
+        EXPECT_EQ(r.body.size(), server.big.size());
+        EXPECT_TRUE(r.body == server.big) << "body differs";
+        EXPECT_LE(r.largestFragment, size_t(1u << 20));
+        EXPECT_GE(std::count(r.order.begin(), r.order.end(), "body"), 8);
+        uint64_t last = 0;
+        for (const auto& [received, total] : r.progress) {
+            EXPECT_GE(received, last);
+            last = received;
+            EXPECT_EQ(total, std::optional<uint64_t>(server.big.size()));
+        }
+        EXPECT_EQ(last, server.big.size());
+    }
+}
+
+TEST_F(CurlHttpClientTest, FailuresEndInOneErrorWithKindAndCode) {
+    // A port bound and closed again: nothing listens there, so connecting is refused.
+    std::string refusing;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        ::close(fd);
+        refusing = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    }
+    CurlHttpClientOptions options;
+    options.stallTimeout = 1s;
+    client = MakeClient(options);
+    struct Case {
+        std::string url;
+        Kind kind;
+        int code; // -1: any
+    };
+    const Case cases[] = {
+        {refusing, Kind::Socket, ECONNREFUSED},
+        {server.Url("/drop"), Kind::Socket, -1},
+        {server.Url("/stall"), Kind::TimedOut, -1},
+        {server.Url("/hop/6"), Kind::Other, -1}, // one redirect too many
+        {"not a url", Kind::Other, -1},
+        {"file:///etc/passwd", Kind::Other, -1}, // only http and https are fetched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        Record r = Fetch(c.url);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.order.back(), "error");
+        EXPECT_EQ(r.errors[0].kind, c.kind);
+        if (c.code >= 0) {
+            EXPECT_EQ(r.errors[0].code, c.code);
+        }
+        EXPECT_NE(r.errors[0].code, 0);
+        EXPECT_NE(r.errors[0].message.find(c.url), std::string::npos) << r.errors[0].message;
+    }
+}
+
+TEST_F(CurlHttpClientTest, AbortMidTransferStopsEveryCallback) {
+    Record aborted;
+    HttpRequestId id = 0;
+    bool abortedOnce = false;
+    id = client->Get(server.Url("/endless"), Recording(aborted, [&](const std::string& what) {
+                         if (what == "body" && !abortedOnce) {
+                             abortedOnce = true;
+                             client->Abort(id);
+                         }
+                     }));
+    ASSERT_TRUE(RunUntil([&] { return abortedOnce; }));
+    const size_t seen = aborted.order.size();
+    // A later request's end means the worker has moved past everything the aborted one could still post.
+    Record after = Fetch(server.Url("/hello"));
+    EXPECT_EQ(after.order.back(), "complete");
+    EXPECT_EQ(aborted.order.size(), seen);
+    client->Abort(id); // again: nothing
+    client->Abort(12345);
+}
+
+TEST_F(CurlHttpClientTest, SequentialRequestsToOneHostShareTheConnection) {
+    Record first = Fetch(server.Url("/port"));
+    Record second = Fetch(server.Url("/port"));
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, second.body);
+}
+
+TEST_F(CurlHttpClientTest, DestroyingTheClientInsideACallbackIsSafeAndSilencesTheRest) {
+    Record r;
+    Record other;
+    client->Get(server.Url("/endless"), Recording(other));
+    client->Get(server.Url("/big"), Recording(r, [&](const std::string& what) {
+                    if (what == "head") client.reset();
+                }));
+    ASSERT_TRUE(RunUntil([&] { return client == nullptr; }));
+    const size_t seenR = r.order.size();
+    const size_t seenOther = other.order.size();
+    queue.Drain([](std::string_view, std::string_view) {});
+    EXPECT_EQ(r.order.size(), seenR);
+    EXPECT_EQ(other.order.size(), seenOther);
+    EXPECT_EQ(r.order, std::vector<std::string>{"head"});
+}
+
+} // namespace
+} // namespace lumbera
