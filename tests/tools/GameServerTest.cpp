@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace lumbera {
 namespace {
@@ -111,10 +112,17 @@ protected:
         return c;
     }
 
+    // A connection both sides see open: the client can open before the server's side has resumed past its
+    // handshake, and a control command sent then would miss the new connection.
     Client& Open() {
+        const uint64_t acceptedBefore = server->Counters().accepted;
         Client& c = Connect();
         EXPECT_TRUE(RunUntil([&] { return c.Count(Kind::Open) == 1 || c.Ended(); }));
         EXPECT_EQ(c.Count(Kind::Open), 1u);
+        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+        while (server->Counters().accepted == acceptedBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_GT(server->Counters().accepted, acceptedBefore);
         return c;
     }
 
@@ -144,14 +152,15 @@ protected:
         return Ask(c, m, kEcho) == std::string(m.begin(), m.end());
     }
 
+    // Declared first so they outlive the server, whose I/O thread logs until it stops.
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
     MainThreadQueue queue;
     std::unique_ptr<BeastWebSockets> factory = std::make_unique<BeastWebSockets>(
         [this](std::function<void()> e) { queue.Post(std::move(e), "websocket event"); },
         BeastWebSocketsOptions{.verifyPeer = false});
     std::unique_ptr<GameServer> server;
     std::vector<std::unique_ptr<Client>> clients;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
     int probes = 0;
 };
 
