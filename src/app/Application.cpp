@@ -118,6 +118,11 @@ bool Application::Init(std::string& error) {
     crash_ = std::make_unique<DesktopCrashReporter>(std::filesystem::path(paths.writableDataDir) / "crash-reports");
     CurlHttpClientOptions httpOptions;
     if (!config_.tlsCaFile.empty()) httpOptions.caFile = PackagePath(paths, config_.tlsCaFile);
+    if (config_.http.connectTimeoutSeconds)
+        httpOptions.connectTimeout =
+            std::chrono::milliseconds(static_cast<int64_t>(std::ceil(*config_.http.connectTimeoutSeconds * 1000)));
+    if (config_.http.stallTimeoutSeconds)
+        httpOptions.stallTimeout = std::chrono::seconds(*config_.http.stallTimeoutSeconds);
     // Transfer events come from the HTTP worker thread and are run between or inside frames.
     http_ = std::make_unique<CurlHttpClient>(
         [&queue](std::function<void()> event) { queue.Post(std::move(event), "HTTP event"); }, std::move(httpOptions));

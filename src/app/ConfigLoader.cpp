@@ -117,6 +117,47 @@ bool ReadWebSocket(const nlohmann::json& j, WebSocketSettings& out, std::string&
     return true;
 }
 
+constexpr double kMaxConnectSeconds = 600;
+constexpr int64_t kMaxStallSeconds = 3600;
+
+bool ReadHttp(const nlohmann::json& j, HttpSettings& out, std::string& error) {
+    auto it = j.find("http");
+    if (it == j.end()) return true;
+    if (!it->is_object()) {
+        error = "'http' must be an object";
+        return false;
+    }
+    if (auto seconds = it->find("connectTimeoutSeconds"); seconds != it->end()) {
+        if (!seconds->is_number()) {
+            error = "'http.connectTimeoutSeconds' must be a number";
+            return false;
+        }
+        const double value = seconds->get<double>();
+        if (!(value > 0 && value <= kMaxConnectSeconds)) {
+            error = "'http.connectTimeoutSeconds': '" + seconds->dump() +
+                    "' is not a number of seconds above 0 and at most 600";
+            return false;
+        }
+        out.connectTimeoutSeconds = value;
+    }
+    if (auto seconds = it->find("stallTimeoutSeconds"); seconds != it->end()) {
+        if (!seconds->is_number_integer()) {
+            error = "'http.stallTimeoutSeconds' must be a whole number";
+            return false;
+        }
+        const bool inRange = seconds->is_number_unsigned()
+                                 ? seconds->get<uint64_t>() >= 1 && seconds->get<uint64_t>() <= kMaxStallSeconds
+                                 : seconds->get<int64_t>() >= 1 && seconds->get<int64_t>() <= kMaxStallSeconds;
+        if (!inRange) {
+            error = "'http.stallTimeoutSeconds': '" + seconds->dump() +
+                    "' is not a whole number of seconds from 1 to " + std::to_string(kMaxStallSeconds);
+            return false;
+        }
+        out.stallTimeoutSeconds = seconds->get<int64_t>();
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<AppConfig> ConfigLoader::Load(const std::string& path, std::string& error) {
@@ -168,6 +209,7 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
         ok = false;
     }
     ok = ok && ReadWebSocket(j, config.webSocket, why);
+    ok = ok && ReadHttp(j, config.http, why);
     if (!ok) {
         error = "Failed to read config '" + path + "': " + why;
         return std::nullopt;

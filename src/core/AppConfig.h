@@ -15,6 +15,12 @@ struct WebSocketSettings {
     std::optional<double> handshakeTimeoutSeconds;
 };
 
+// Time limits of HTTP transfers; unset ones keep the backend's defaults.
+struct HttpSettings {
+    std::optional<double> connectTimeoutSeconds;
+    std::optional<int64_t> stallTimeoutSeconds; // whole seconds
+};
+
 // Settings of the package's config.json (and their command-line overrides), wired into the engine's services
 // by the app. No key is compiled in.
 struct AppConfig {
@@ -29,6 +35,7 @@ struct AppConfig {
     std::string tlsCaFile;         // PEM authorities TLS peers are checked against instead of the system store;
                                    // relative to the package unless absolute; empty: the system store
     WebSocketSettings webSocket;
+    HttpSettings http;
 };
 
 } // namespace lumbera

@@ -125,4 +125,41 @@ TEST(ConfigLoader, TlsCaFileAndWebSocketLimits) {
     }
 }
 
+TEST(ConfigLoader, HttpTimeLimits) {
+    std::string error;
+    auto defaults = ConfigLoader::Parse("{}", "config.json", error);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->http.connectTimeoutSeconds);
+    EXPECT_FALSE(defaults->http.stallTimeoutSeconds);
+    auto set = ConfigLoader::Parse(R"({"http": {"connectTimeoutSeconds": 2.5, "stallTimeoutSeconds": 45}})",
+                                   "config.json", error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->http.connectTimeoutSeconds, 2.5);
+    EXPECT_EQ(set->http.stallTimeoutSeconds, 45);
+
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{R"({"http": 5})", "'http' must be an object"},
+             Case{R"({"http": {"connectTimeoutSeconds": "5"}})", "'http.connectTimeoutSeconds' must be a number"},
+             Case{R"({"http": {"connectTimeoutSeconds": 0}})",
+                  "'http.connectTimeoutSeconds': '0' is not a number of seconds above 0 and at most 600"},
+             Case{R"({"http": {"connectTimeoutSeconds": 600.5}})",
+                  "'http.connectTimeoutSeconds': '600.5' is not a number of seconds above 0 and at most 600"},
+             Case{R"({"http": {"stallTimeoutSeconds": 1.5}})", "'http.stallTimeoutSeconds' must be a whole number"},
+             Case{R"({"http": {"stallTimeoutSeconds": 0}})",
+                  "'http.stallTimeoutSeconds': '0' is not a whole number of seconds from 1 to 3600"},
+             Case{R"({"http": {"stallTimeoutSeconds": -3}})",
+                  "'http.stallTimeoutSeconds': '-3' is not a whole number of seconds from 1 to 3600"},
+             Case{R"({"http": {"stallTimeoutSeconds": 3601}})",
+                  "'http.stallTimeoutSeconds': '3601' is not a whole number of seconds from 1 to 3600"},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ConfigLoader::Parse(c.text, "config.json", error));
+        EXPECT_EQ(error, std::string("Failed to read config 'config.json': ") + c.why);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "backends/CurlHttpClient.h"
 #include "engine/core/MainThreadQueue.h"
+#include "support/TestCertificates.h"
+#include "support/TestPaths.h"
 
 #include <httplib.h>
 
@@ -162,8 +164,8 @@ protected:
     }
 
     // Runs queued events on this thread until `done` holds or the time limit passes.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWaitLimit) {
+        const auto deadline = MainThreadQueue::Clock::now() + limit;
         while (!done()) {
             if (!queue.WaitUntil(deadline)) return done();
             queue.Drain(
@@ -320,6 +322,83 @@ TEST_F(CurlHttpClientTest, DestroyingTheClientInsideACallbackIsSafeAndSilencesTh
     EXPECT_EQ(r.order.size(), seenR);
     EXPECT_EQ(other.order.size(), seenOther);
     EXPECT_EQ(r.order, std::vector<std::string>{"head"});
+}
+
+// An https server with a certificate for 127.0.0.1 signed by a test authority made here.
+class TlsServer {
+public:
+    explicit TlsServer(const test::TempDir& dir)
+        : ca_(testing::MakeTestCa("Lumbera test CA")), caFile_(dir.Write("ca.pem", ca_.certPem).string()),
+          server_(Files(dir, testing::MakeServerCertificate(ca_, {"IP:127.0.0.1"})).first.c_str(),
+                  (dir.Path() / "server-key.pem").c_str()) {
+        server_.Get("/hello",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("over tls", "text/plain"); });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TlsServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    const std::string& CaFile() const { return caFile_; }
+
+private:
+    static std::pair<std::string, std::string> Files(const test::TempDir& dir, const testing::PemIdentity& id) {
+        return {dir.Write("server.pem", id.certPem).string(), dir.Write("server-key.pem", id.keyPem).string()};
+    }
+
+    testing::PemIdentity ca_;
+    std::string caFile_;
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(CurlHttpClientTest, HttpsIsTrustedOnlyUnderTheConfiguredAuthority) {
+    test::TempDir dir;
+    TlsServer tls(dir);
+    CurlHttpClientOptions options;
+    options.caFile = tls.CaFile();
+    client = MakeClient(options);
+    Record ok = Fetch(tls.Url("/hello"));
+    EXPECT_EQ(ok.order.back(), "complete");
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, "over tls");
+
+    // Another authority, unrelated to the server's certificate.
+    options.caFile = dir.Write("other-ca.pem", testing::MakeTestCa("Unrelated CA").certPem).string();
+    client = MakeClient(options);
+    Record refused = Fetch(tls.Url("/hello"));
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_EQ(refused.order, std::vector<std::string>{"error"});
+    EXPECT_EQ(refused.errors[0].kind, Kind::Other);
+    EXPECT_NE(refused.errors[0].message.find(tls.Url("/hello")), std::string::npos) << refused.errors[0].message;
+}
+
+TEST_F(CurlHttpClientTest, ConnectTimeOutEndsAConnectThatGetsNoAnswer) {
+    // A listener whose accept queue is full: the kernel drops further connection requests unanswered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), length), 0);
+    CurlHttpClientOptions options;
+    options.connectTimeout = 300ms;
+    client = MakeClient(options);
+    Record r;
+    client->Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", Recording(r));
+    // Well before the default time-out of 15 s: the option reached the transfer.
+    EXPECT_TRUE(RunUntil([&] { return r.Ended(); }, 10s));
+    ::close(filler);
+    ::close(listener);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].kind, Kind::ConnectTimedOut);
 }
 
 } // namespace
