@@ -1,5 +1,6 @@
 #include "content/script_api.h"
 
+#include "content/HttpApi.h"
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrHandle.h"
 #include "engine/assets/AudioClip.h"
@@ -141,6 +142,7 @@ void RegisterContentScriptApi(lua_State* L) {
     script::RegisterScriptTask(L);
     RegisterAssets(L);
     RegisterResourceMgr(L);
+    RegisterHttpScriptApi(L);
 }
 
 } // namespace lumbera

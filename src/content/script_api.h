@@ -5,7 +5,8 @@ struct lua_State;
 namespace lumbera {
 
 // The content classes as scripts see them: ResourceMgr (with FrameTask for its asynchronous members) and the
-// assets it hands out (Texture, Sprite, TextAsset, AudioClip, ObjectTemplate, ResourceBundle, BundleManifest).
+// assets it hands out (Texture, Sprite, TextAsset, AudioClip, ObjectTemplate, ResourceBundle, BundleManifest), and
+// HttpRequestMgr.
 void RegisterContentScriptApi(lua_State* L);
 
 } // namespace lumbera
