@@ -18,29 +18,26 @@ namespace {
 using script::Class;
 using Handle = ManagerHandle<HttpRequestMgr>;
 
-// The script handler type that stands for a delegate of the manager.
+// A delegate of the manager and the script handler value it was made from, both ways.
 template <class D> struct HandlerFor;
-template <class... A> struct HandlerFor<HttpDelegate<A...>> { using type = script::Handler<void(std::decay_t<A>...)>; };
+template <class... A> struct HandlerFor<HttpDelegate<A...>> {
+    using type = script::Handler<void(std::decay_t<A>...)>;
+    static type ToHandler(const HttpDelegate<A...>& d) {
+        const type* h = std::any_cast<type>(&d.source);
+        return h ? *h : type();
+    }
+    static HttpDelegate<A...> ToDelegate(type h) {
+        if (h.Empty()) return {};
+        return HttpDelegate<A...>([h](A... args) { h(std::decay_t<A>(args)...); }, h);
+    }
+};
 
-template <class D> typename HandlerFor<D>::type HandlerOf(const D& d) {
-    using H = typename HandlerFor<D>::type;
-    const H* h = std::any_cast<H>(&d.source);
-    return h ? *h : H();
-}
-
-template <class... A> HttpDelegate<A...> DelegateOf(typename HandlerFor<HttpDelegate<A...>>::type h) {
-    if (h.Empty()) return {};
-    return HttpDelegate<A...>([h](A... args) { h(std::decay_t<A>(args)...); }, h);
-}
-
-// Reading and writing one handler field as a script property.
+// One handler field as a script property.
 template <auto Field> struct HandlerProperty;
 template <class D, D HttpRequestMgr::*Field> struct HandlerProperty<Field> {
-    static typename HandlerFor<D>::type Get(Handle& m) { return HandlerOf(m.Get().*Field); }
-    static void Set(Handle& m, typename HandlerFor<D>::type h) { m.Get().*Field = Make(std::move(h), (D*)nullptr); }
-    template <class... A> static D Make(typename HandlerFor<D>::type h, HttpDelegate<A...>*) {
-        return DelegateOf<A...>(std::move(h));
-    }
+    using H = HandlerFor<D>;
+    static typename H::type Get(Handle& m) { return H::ToHandler(m.Get().*Field); }
+    static void Set(Handle& m, typename H::type h) { m.Get().*Field = H::ToDelegate(std::move(h)); }
 };
 
 Handle InstanceOf(Engine& e) { return Handle(HttpRequestMgr::Instance(e)); }
@@ -52,7 +49,6 @@ int64_t CreateFile(Handle& m, std::string url, std::string savePath) {
 }
 void Stop(Handle& m, int64_t guid) { m.Get().StopRequest(guid); }
 void StopAll(Handle& m) { m.Get().StopAllRequest(); }
-int64_t NextGuid(Handle& m) { return m.Get().m_nextGUID; }
 bool SameManager(const Handle& a, const Handle& b) { return a == b; }
 
 template <auto Field> inline constexpr auto kGet = &HandlerProperty<Field>::Get;
@@ -74,7 +70,6 @@ void RegisterHttpScriptApi(lua_State* L) {
         .Method<&CreateFile>("CreateFileRequest")
         .Method<&Stop>("StopRequest")
         .Method<&StopAll>("StopAllRequest")
-        .Property<&NextGuid>("m_nextGUID")
         .Property<kGet<&HttpRequestMgr::OnDownloadProgress>, kSet<&HttpRequestMgr::OnDownloadProgress>>(
             "OnDownloadProgress")
         .Property<kGet<&HttpRequestMgr::OnDownLoadFileFinish>, kSet<&HttpRequestMgr::OnDownLoadFileFinish>>(

@@ -13,7 +13,6 @@ struct HttpRequest {
     HttpRequestId clientId = 0;
     // Cleared by a stop: nothing is reported for the request afterwards.
     std::optional<RequestData> tag;
-    std::string url;
     int status = 0;
     std::string statusMessage;
     // The whole body of a text or bytes transfer (file bodies go to the file batch by batch).

@@ -111,7 +111,6 @@ int64_t HttpRequestMgr::Create(const std::string& url, RequestData data) {
     data.guid = id;
     auto request = std::make_shared<HttpRequest>();
     request->tag = std::move(data);
-    request->url = url;
     // The callbacks hold the record; the manager outlives them (its destructor aborts what is live).
     HttpRequestCallbacks callbacks;
     callbacks.onHead = [this, request](int status, const std::string& message) { OnHead(request, status, message); };

@@ -22,6 +22,9 @@ std::string Pattern(size_t size) {
 CurlHttpClientOptions StallsQuickly() {
     CurlHttpClientOptions options;
     options.stallTimeout = 1s;
+    // The client's speed is an average over the last seconds: the stalled route's first bytes would keep a
+    // limit of 1 byte/s met for several seconds.
+    options.lowSpeedBytesPerSecond = 100;
     return options;
 }
 
@@ -47,6 +50,9 @@ const std::string& HttpTestServer::FileBody() {
 HttpTestServer::HttpTestServer() {
     server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(Text(), "text/plain; charset=utf-8");
+    });
+    server_.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("\xe9t\xe9", "text/plain; charset=iso-8859-1");
     });
     server_.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(Bytes(), "application/octet-stream");

@@ -13,9 +13,9 @@
 
 namespace lumbera::test {
 
-// A loopback HTTP server on its own threads. Routes: /text (UTF-8), /bytes (every byte value), /file (3 MiB,
-// announced), /notmodified (304), /missing (404), /fail (500 with a 3 MiB body), /drop (announces 1 MiB, sends
-// a little, closes), /stall (a little, then nothing until the server stops).
+// A loopback HTTP server on its own threads. Routes: /text (UTF-8), /latin1 (not UTF-8), /bytes (every byte value),
+// /file (3 MiB, announced), /notmodified (304), /missing (404), /fail (500 with a 3 MiB body), /drop (announces 1 MiB,
+// sends a little, closes), /stall (a little, then nothing until the server stops).
 class HttpTestServer {
 public:
     HttpTestServer();

@@ -103,6 +103,16 @@ TEST_F(HttpRequestMgrTest, EachKindDeliversItsBodyUnderIdsCountingFromOne) {
     EXPECT_EQ(last, size);
 }
 
+TEST_F(HttpRequestMgrTest, TextThatIsNotUtf8ArrivesWithReplacementCharacters) {
+    const int64_t id = mgr.CreateTextRequest(server.Url("/latin1"));
+    ASSERT_TRUE(RunUntil([&] { return Ended(id); }));
+    EXPECT_EQ(Ends(id)[0].text, "\xef\xbf\xbdt\xef\xbf\xbd");
+    // The same body as bytes stays as it came.
+    const int64_t raw = mgr.CreateBytesRequest(server.Url("/latin1"));
+    ASSERT_TRUE(RunUntil([&] { return Ended(raw); }));
+    EXPECT_EQ(Ends(raw)[0].text, "\xe9t\xe9");
+}
+
 TEST_F(HttpRequestMgrTest, FileTransferAppendsToWhatTheFileHeld) {
     const std::filesystem::path saved = data.Path() / "old.bin";
     data.Write("old.bin", "old content|");
