@@ -9,7 +9,9 @@
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "base/Quoted.h"
+#include "tools/KeygenCommand.h"
 #include "tools/PackCommand.h"
+#include "tools/PublishCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -76,7 +78,7 @@ std::string CommandNames(CLI::App& cli) {
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
-    CLI::App cli{"Lumbera client shell: runs game content, builds it, and serves a demo game server."};
+    CLI::App cli{"Lumbera client shell: runs game content, builds and publishes it, and serves development servers."};
     cli.require_subcommand(1);
 
     RunOptions run;
@@ -129,6 +131,12 @@ int RunCommandLine(int argc, char** argv) {
     PackOptions pack;
     CLI::App* packCmd = AddPackSubcommand(cli, pack);
 
+    PublishOptions publish;
+    CLI::App* publishCmd = AddPublishSubcommand(cli, publish);
+
+    std::string keyFile;
+    CLI::App* keygenCmd = AddKeygenSubcommand(cli, keyFile);
+
     ServeOptions serve;
     CLI::App* serveCmd = AddServeSubcommand(cli, serve);
 
@@ -155,13 +163,16 @@ int RunCommandLine(int argc, char** argv) {
         }
         return RunClient(run);
     }
-    if (*packCmd) {
+    if (*packCmd || *publishCmd) {
         PngJpegImageCodec codec;
         // Packing opens the content's fonts only; it needs no default one.
         SdlTtfFontEngine fonts(std::vector<DefaultFontFiles>{});
-        return RunPack(pack, PackServices{codec, fonts, RegisterShellComponents}, std::cout, std::cerr,
-                       ProgressBar::StyleFor(STDERR_FILENO));
+        const PackServices services{codec, fonts, RegisterShellComponents};
+        const auto style = ProgressBar::StyleFor(STDERR_FILENO);
+        return *packCmd ? RunPack(pack, services, std::cout, std::cerr, style)
+                        : RunPublish(publish, services, std::cout, std::cerr, style);
     }
+    if (*keygenCmd) return RunKeygen(keyFile, std::cout, std::cerr);
     if (*serveCmd) return RunServe(serve);
     return kUsageError;
 }

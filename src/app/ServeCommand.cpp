@@ -3,6 +3,7 @@
 #include "app/NumberFlags.h"
 #include "tools/GameServer.h"
 #include "tools/GameServerCommands.h"
+#include "tools/UpdateServer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kServeFailed = 1;
 constexpr double kDefaultBroadcastSeconds = 5;
+constexpr uint16_t kDefaultGamePort = 9009;
+constexpr uint16_t kDefaultUpdatePort = 8765;
 
 std::chrono::milliseconds Millis(double seconds) {
     return std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000)));
@@ -56,7 +59,12 @@ CLI::App* AddServeSubcommand(CLI::App& cli, ServeOptions& options) {
                 return ip ? std::string() : "'" + text + "' is not an IPv4 or IPv6 address";
             },
             ""));
-    AddPortFlag(*cmd, "--port", options.port, "Port to listen on (default 9009; 0: any free port)");
+    cmd->add_option("--update", options.update,
+                    "Serve this folder over HTTP/1.1 (an update folder made by lumbera publish): GET and HEAD, "
+                    "byte ranges, kept connections, nothing outside the folder")
+        ->type_name("DIR");
+    AddPortFlag(*cmd, "--port", options.port,
+                "Port to listen on (default 9009 for --game, 8765 for --update; 0: any free port)");
     cmd->add_option("--tls", options.tls, "Serve wss:// with this certificate chain and private key (PEM files)")
         ->expected(2)
         ->type_name("CERT KEY");
@@ -66,19 +74,32 @@ CLI::App* AddServeSubcommand(CLI::App& cli, ServeOptions& options) {
                   "Refuse every new connection (HTTP 503) until a control command says otherwise");
     AddPositiveNumberFlag(*cmd, "--drop-after", options.dropAfter,
                           "Drop each connection this many seconds after it opened");
-    cmd->footer(CommandList() + "\nPrints \"lumbera serve: game server on URL\" once listening and serves until "
-                                "SIGINT or SIGTERM (status 0).");
+    cmd->footer(CommandList() + "\nPrints \"lumbera serve: game server on URL\" (--game) or \"Serving DIR on URL\" "
+                                "(--update) once listening and serves until SIGINT or SIGTERM (status 0).");
     return cmd;
 }
 
-int RunServe(const ServeOptions& options) {
-    if (!options.game) {
-        std::fprintf(stderr, "lumbera serve: say what to serve: --game (the demo game server)\n");
-        return kUsageError;
-    }
+namespace {
+
+sigset_t StopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    return stopSignals;
+}
+
+// Waits for SIGINT or SIGTERM (blocked by the caller before any server thread started) and says which came.
+void AwaitStopSignal(const sigset_t& stopSignals) {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::fprintf(stderr, "lumbera serve: stopping on %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+}
+
+int ServeGame(const ServeOptions& options, const sigset_t& stopSignals) {
     GameServerOptions o;
     o.host = options.host;
-    o.port = options.port.value_or(9009);
+    o.port = options.port.value_or(kDefaultGamePort);
     if (options.tls.size() == 2) {
         o.tlsCertFile = options.tls[0];
         o.tlsKeyFile = options.tls[1];
@@ -86,13 +107,6 @@ int RunServe(const ServeOptions& options) {
     o.broadcastPeriod = Millis(options.broadcastEvery.value_or(kDefaultBroadcastSeconds));
     o.refuse = options.refuse;
     if (options.dropAfter) o.dropAfter = Millis(*options.dropAfter);
-
-    // The signals are taken by sigwait below; blocked before the server's thread starts, so it inherits that.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     GameServer server(o, [](const LogEntry& e) {
         std::fprintf(stderr, "lumbera serve: %s%s\n", e.level == LogLevel::Info ? "" : "warning: ", e.text.c_str());
@@ -104,11 +118,53 @@ int RunServe(const ServeOptions& options) {
     }
     std::printf("lumbera serve: game server on %s\n", server.Url().c_str());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    std::fprintf(stderr, "lumbera serve: stopping on %s\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    AwaitStopSignal(stopSignals);
     server.Stop();
     return 0;
+}
+
+int ServeUpdate(const ServeOptions& options, const sigset_t& stopSignals) {
+    UpdateServer server({*options.update, options.host, options.port.value_or(kDefaultUpdatePort)},
+                        [](const std::string& line) { std::fprintf(stderr, "lumbera serve: %s\n", line.c_str()); });
+    std::string error;
+    if (!server.Start(error)) {
+        std::fprintf(stderr, "lumbera serve: %s\n", error.c_str());
+        return kServeFailed;
+    }
+    std::printf("Serving %s on %s\n", options.update->c_str(), server.Url().c_str());
+    std::fflush(stdout);
+    AwaitStopSignal(stopSignals);
+    server.Stop();
+    return 0;
+}
+
+// A flag of the game server given to the update server, or nothing.
+const char* GameOnlyFlag(const ServeOptions& options) {
+    if (!options.tls.empty()) return "--tls";
+    if (options.broadcastEvery) return "--broadcast-every";
+    if (options.refuse) return "--refuse";
+    if (options.dropAfter) return "--drop-after";
+    return nullptr;
+}
+
+} // namespace
+
+int RunServe(const ServeOptions& options) {
+    if (options.game == options.update.has_value()) {
+        std::fprintf(stderr, "lumbera serve: say what to serve: --game (the demo game server) or --update DIR "
+                             "(an update folder)\n");
+        return kUsageError;
+    }
+    if (options.update) {
+        if (const char* flag = GameOnlyFlag(options)) {
+            std::fprintf(stderr, "lumbera serve: %s belongs to --game; the update server does not take it\n", flag);
+            return kUsageError;
+        }
+    }
+    // The signals are taken by sigwait; blocked before a server's threads start, so they inherit that.
+    const sigset_t stopSignals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return options.update ? ServeUpdate(options, stopSignals) : ServeGame(options, stopSignals);
 }
 
 } // namespace lumbera

@@ -14,6 +14,7 @@ namespace lumbera {
 // What `lumbera serve` was asked to do.
 struct ServeOptions {
     bool game = false;
+    std::optional<std::string> update; // the folder to serve
     std::string host = "127.0.0.1";
     std::optional<uint16_t> port;
     std::vector<std::string> tls; // CERT KEY
@@ -26,7 +27,9 @@ struct ServeOptions {
 CLI::App* AddServeSubcommand(CLI::App& cli, ServeOptions& options);
 
 // `lumbera serve --game`: runs the demo game server, prints its address on one line, serves until SIGINT or
-// SIGTERM. Status 0 after a signal, 1 when it cannot listen or load its TLS files, 2 without --game.
+// SIGTERM. `lumbera serve --update DIR`: serves the folder over HTTP the same way. Status 0 after a signal, 1
+// when it cannot listen, load its TLS files or open DIR, 2 without exactly one of --game and --update or with a
+// flag the chosen server does not take.
 int RunServe(const ServeOptions& options);
 
 } // namespace lumbera

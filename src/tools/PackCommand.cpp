@@ -37,15 +37,9 @@ std::optional<std::string> FolderProblem(const fs::path& content, const fs::path
     if (ec) return "cannot read content folder " + Quoted(content) + ": " + ec.message();
 
     // The output must not be scanned as content on the next run, nor overwrite content files.
-    std::error_code contentEc, outEc;
-    fs::path realContent = fs::weakly_canonical(content, contentEc);
-    fs::path realOut = fs::weakly_canonical(outDir, outEc);
-    if (!contentEc && !outEc) {
-        auto c = std::mismatch(realContent.begin(), realContent.end(), realOut.begin(), realOut.end()).first;
-        if (c == realContent.end()) {
-            return "output folder " + Quoted(outDir) + " lies inside the content folder " + Quoted(content) +
-                   "; choose one outside it";
-        }
+    if (LiesInside(outDir, content)) {
+        return "output folder " + Quoted(outDir) + " lies inside the content folder " + Quoted(content) +
+               "; choose one outside it";
     }
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir)) {
@@ -77,12 +71,6 @@ BundleManifestData ManifestOf(const std::vector<ContentBundle>& bundles) {
     return manifest;
 }
 
-struct PackTotals {
-    size_t bundles = 0;
-    size_t assets = 0;
-    uintmax_t bytes = 0;
-};
-
 // Writes one bundle file and adds its size to the totals.
 void WriteBundle(const BundleWriter& writer, const fs::path& path, PackTotals& totals) {
     std::string error;
@@ -95,9 +83,8 @@ void WriteBundle(const BundleWriter& writer, const fs::path& path, PackTotals& t
 }
 
 PackTotals Pack(const fs::path& content, const fs::path& outDir, const PackServices& services, std::ostream& err,
-                ProgressBar::Style style) {
-    auto bundles =
-        ScanContent(content, [&](const std::string& text) { err << "lumbera pack: warning: " << text << "\n"; });
+                ProgressBar::Style style, std::string_view who) {
+    auto bundles = ScanContent(content, [&](const std::string& text) { err << who << ": warning: " << text << "\n"; });
     // Dependencies are checked before anything is written, so a cycle or a missing bundle changes no file.
     BundleManifestData manifest = ManifestOf(bundles);
 
@@ -155,24 +142,42 @@ CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options) {
     return cmd;
 }
 
-int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,
-            ProgressBar::Style style) {
+bool LiesInside(const fs::path& path, const fs::path& folder) {
+    std::error_code folderEc, pathEc;
+    fs::path realFolder = fs::weakly_canonical(folder, folderEc);
+    fs::path realPath = fs::weakly_canonical(path, pathEc);
+    if (folderEc || pathEc) return false;
+    return std::mismatch(realFolder.begin(), realFolder.end(), realPath.begin(), realPath.end()).first ==
+           realFolder.end();
+}
+
+int PackContent(const PackOptions& options, const PackServices& services, std::ostream& err, ProgressBar::Style style,
+                std::string_view who, PackTotals& totals) {
     const fs::path content(options.contentDir);
     const fs::path outDir(options.outDir);
     if (auto problem = FolderProblem(content, outDir)) {
-        err << "lumbera pack: " << *problem << "\n";
+        err << who << ": " << *problem << "\n";
         return kUsageError;
     }
     try {
-        PackTotals totals = Pack(content, outDir, services, err, style);
-        out << "Packed " << totals.bundles << (totals.bundles == 1 ? " bundle, " : " bundles, ") << totals.assets
-            << (totals.assets == 1 ? " asset, " : " assets, ") << totals.bytes << " bytes into " << Quoted(outDir)
-            << " (manifest " << Quoted(outDir / BundleManifest::kBundleName) << ")\n";
+        totals = Pack(content, outDir, services, err, style, who);
         return 0;
     } catch (const PackError& e) {
-        err << "lumbera pack: " << e.what() << "\n";
+        err << who << ": " << e.what() << "\n";
         return kContentError;
     }
+}
+
+int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,
+            ProgressBar::Style style) {
+    PackTotals totals;
+    const int status = PackContent(options, services, err, style, "lumbera pack", totals);
+    if (status != 0) return status;
+    const fs::path outDir(options.outDir);
+    out << "Packed " << totals.bundles << (totals.bundles == 1 ? " bundle, " : " bundles, ") << totals.assets
+        << (totals.assets == 1 ? " asset, " : " assets, ") << totals.bytes << " bytes into " << Quoted(outDir)
+        << " (manifest " << Quoted(outDir / BundleManifest::kBundleName) << ")\n";
+    return 0;
 }
 
 } // namespace lumbera

@@ -2,9 +2,12 @@
 
 #include "tools/ProgressBar.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace CLI {
 class App;
@@ -39,6 +42,20 @@ struct PackServices {
 // 2 unusable folders (CONTENT_DIR missing or unreadable, OUT_DIR not creatable or inside CONTENT_DIR).
 int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,
             ProgressBar::Style style);
+
+struct PackTotals {
+    size_t bundles = 0;
+    size_t assets = 0;
+    uintmax_t bytes = 0;
+};
+
+// Packs as RunPack does, without the summary, for commands built on packing; diagnostics start with `who`
+// ("lumbera publish"). Returns RunPack's status and fills totals.
+int PackContent(const PackOptions& options, const PackServices& services, std::ostream& err, ProgressBar::Style style,
+                std::string_view who, PackTotals& totals);
+
+// Whether `path` is `folder` or lies below it, links resolved as far as they exist.
+bool LiesInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 // Adds the `pack` subcommand, its arguments and its --help text to the command line; parsing fills options.
 CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options);

@@ -1,10 +1,9 @@
 #include "base/FileRead.h"
+#include "base/Md5.h"
 #include "base/Quoted.h"
 #include "base/Utf8.h"
 #include "engine/scene/Engine.h"
 #include "util/GameUtils.h"
-
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -60,35 +59,21 @@ std::string AsUtf8(std::string_view bytes) {
     return text;
 }
 
-struct DigestFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-std::string Md5Hex(const std::string& file) {
+std::string FileMd5Hex(const std::string& file) {
     RefuseNul("read file", file);
     std::error_code ec;
     if (fs::is_directory(file, ec)) Fail("read file", file, std::strerror(EISDIR));
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) Fail("read file", file, Reason(errno ? errno : ENOENT));
-    std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) Fail("hash file", file, "MD5 is unavailable");
+    Md5 md5;
     char chunk[64 * 1024];
     while (in) {
         in.read(chunk, sizeof chunk);
-        if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), chunk, static_cast<size_t>(in.gcount()));
+        if (in.gcount() > 0) md5.Update(std::string_view(chunk, static_cast<size_t>(in.gcount())));
     }
     if (in.bad()) Fail("read file", file, Reason(errno ? errno : EIO));
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &size);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
+    return md5.Hex();
 }
 
 } // namespace
@@ -165,7 +150,7 @@ void GameUtils::DeleteDirectory(const std::string& path) {
 
 std::string GameUtils::MD5file(const std::string& file) {
     try {
-        return Md5Hex(file);
+        return FileMd5Hex(file);
     } catch (const std::exception& e) {
         throw FileError(std::string("md5file() fail, error:") + e.what());
     }

@@ -44,8 +44,8 @@ TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {
         {{"run", dir, "--window-scale", "big"}, "--window-scale: 'big' is not a number"},
         {{"run", dir, "--window", "--window-scale", "40"},
          "lumbera: --window-scale: 40 makes a 28800x51200 window; each side is at most 16384"},
-        {{"foo"}, "lumbera: unknown command 'foo'; commands: run, pack, serve"},
-        {{}, "lumbera: no command given; commands: run, pack, serve"},
+        {{"foo"}, "lumbera: unknown command 'foo'; commands: run, pack, publish, keygen, serve"},
+        {{}, "lumbera: no command given; commands: run, pack, publish, keygen, serve"},
     };
     for (const Case& c : cases) {
         auto r = RunProcess(LumberaExe().string(), c.args);

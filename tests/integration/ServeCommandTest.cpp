@@ -64,7 +64,9 @@ TEST(ServeCommand, BadFlagsAndFilesEndClearly) {
         std::string line;
     };
     const Case cases[] = {
-        {{"serve"}, 2, "lumbera serve: say what to serve: --game (the demo game server)"},
+        {{"serve"},
+         2,
+         "lumbera serve: say what to serve: --game (the demo game server) or --update DIR (an update folder)"},
         {{"serve", "--game", "--port", "70000"}, 2, "--port: '70000' is not a port from 0 to 65535"},
         {{"serve", "--game", "--port", "-1"}, 2, "--port: '-1' is not a port from 0 to 65535"},
         {{"serve", "--game", "--host", "localhost"}, 2, "--host: 'localhost' is not an IPv4 or IPv6 address"},
