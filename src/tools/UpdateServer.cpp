@@ -156,6 +156,12 @@ bool UpdateServer::Start(std::string& error) {
         return false;
     }
     s.server.set_keep_alive_max_count(kKeepAliveRequests);
+    // The library's default adds SO_REUSEPORT, which lets a second server share the port and take part of its
+    // requests; a busy port must fail instead.
+    s.server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     s.server.Get(".*", [&s](const httplib::Request& req, httplib::Response& res) { s.Serve(req, res); });
     const auto notAllowed = [](const httplib::Request&, httplib::Response& res) {
         res.status = 405;
