@@ -7,6 +7,7 @@
 #include "tools/GameServerCommands.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <signal.h>
 
@@ -72,6 +73,15 @@ TEST(ServeCommand, BadFlagsAndFilesEndClearly) {
         {{"serve", "--game", "--host", "localhost"}, 2, "--host: 'localhost' is not an IPv4 or IPv6 address"},
         {{"serve", "--game", "--drop-after", "0"}, 2, "--drop-after: '0' must be a finite number above 0"},
         {{"serve", "--game", "--broadcast-every", "x"}, 2, "--broadcast-every: 'x' is not a number"},
+        {{"serve", "--game", "--update", dir.Path().string()},
+         2,
+         "lumbera serve: say what to serve: --game (the demo game server) or --update DIR (an update folder)"},
+        {{"serve", "--update", dir.Path().string(), "--refuse"},
+         2,
+         "lumbera serve: --refuse belongs to --game; the update server does not take it"},
+        {{"serve", "--update", (dir.Path() / "nope").string(), "--port", "0"},
+         1,
+         "lumbera serve: cannot serve '" + (dir.Path() / "nope").string() + "': No such file or directory"},
         {{"serve", "--game", "--port", "0", "--tls", junk, junk},
          1,
          "lumbera serve: cannot load the TLS private key '" + junk + "': "},
@@ -87,11 +97,37 @@ TEST(ServeCommand, BadFlagsAndFilesEndClearly) {
     EXPECT_EQ(RunProcess(LumberaExe().string(), {"serve", "--game", "--tls", junk}).status, 2);
 }
 
+// The update server says where it listens, serves the folder and stops on SIGINT, logging each request.
+TEST(ServeCommand, ServesAnUpdateFolderUntilSigint) {
+    TempDir folder, output;
+    folder.Write("Android/md5files.txt", "1.05\n");
+    BackgroundProcess serve(LumberaExe().string(), {"serve", "--update", folder.Path().string(), "--port", "0"},
+                            output.Path());
+    ASSERT_TRUE(serve.Started());
+    ASSERT_TRUE(serve.WaitForOutput("\n", kWaitLimit)) << serve.Err();
+    const std::string line = FirstLine(serve.Out());
+    const std::string prefix = "Serving " + folder.Path().string() + " on http://127.0.0.1:";
+    ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("/")) << line;
+    const int port = std::stoi(line.substr(prefix.size()));
+
+    httplib::Client client("127.0.0.1", port);
+    auto r = client.Get("/Android/md5files.txt");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "1.05\n");
+
+    ASSERT_EQ(kill(serve.Pid(), SIGINT), 0);
+    EXPECT_EQ(serve.Wait(kWaitLimit), 0) << serve.Err();
+    EXPECT_NE(serve.Err().find(" GET /Android/md5files.txt 200\n"), std::string::npos) << serve.Err();
+    EXPECT_NE(serve.Err().find("lumbera serve: stopping on SIGINT"), std::string::npos) << serve.Err();
+}
+
 TEST(ServeCommand, HelpListsTheFlagsAndCommandIds) {
     auto r = RunProcess(LumberaExe().string(), {"serve", "--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* text : {"--game", "--port", "--host", "--tls", "--refuse", "--drop-after", "--broadcast-every",
-                             "10001", "30005", "90001", "90010", "99001", "99002", "99003", "99004"})
+    for (const char* text :
+         {"--game", "--update", "--port", "--host", "--tls", "--refuse", "--drop-after", "--broadcast-every", "10001",
+          "30005", "90001", "90010", "99001", "99002", "99003", "99004"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
