@@ -63,6 +63,22 @@ bool Climbs(const std::string& path) {
     return false;
 }
 
+// A decoded path as one log line may show it: control bytes (an encoded line break) written as %XX.
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 bool Below(const fs::path& file, const fs::path& root) {
     auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     return r == root.end() && f != file.end();
@@ -80,9 +96,9 @@ struct UpdateServer::Impl {
     int port = 0;
 
     void Log(const httplib::Request& req, const httplib::Response& res) {
-        std::string line = req.remote_addr + ":" + std::to_string(req.remote_port) + " " + req.method + " " + req.path +
-                           " " + std::to_string(res.status);
-        if (req.has_header("Range")) line += " (Range: " + req.get_header_value("Range") + ")";
+        std::string line = req.remote_addr + ":" + std::to_string(req.remote_port) + " " + req.method + " " +
+                           Printable(req.path) + " " + std::to_string(res.status);
+        if (req.has_header("Range")) line += " (Range: " + Printable(req.get_header_value("Range")) + ")";
         std::lock_guard lock(logMutex);
         if (log) log(line);
     }

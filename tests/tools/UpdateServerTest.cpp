@@ -116,6 +116,7 @@ TEST_F(UpdateServerTest, SingleRangesAreCutAndUnsatisfiableOnesRefused) {
         {"bytes=-5000", 206, 0, 1000, "bytes 0-999/1000"},
         {"bytes=1000-", 416, 0, 0, "bytes */1000"},
         {"bytes=5000-6000", 416, 0, 0, "bytes */1000"},
+        {"bytes=0-1,5-6", 200, 0, 1000, ""}, // several ranges: the whole file
     };
     auto client = Client();
     for (const Case& c : cases) {
@@ -150,6 +151,7 @@ TEST_F(UpdateServerTest, NothingOutsideTheFolderIsReachable) {
         {"/Android/missing.zip", 404},
         {"/Android", 404}, // folders are not listed
         {"/Android/md5files.txt%00.zip", 403},
+        {"/Android/%0a200%20OK", 404},
     };
     auto client = Client();
     for (const Case& c : cases) {
@@ -159,6 +161,10 @@ TEST_F(UpdateServerTest, NothingOutsideTheFolderIsReachable) {
         EXPECT_EQ(r->status, c.status);
         EXPECT_EQ(r->body.find("secret"), std::string::npos);
     }
+    // An encoded line break cannot forge a second log line.
+    const auto lines = Log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().ends_with(" GET /Android/%0A200 OK 404")) << lines.back();
 }
 
 TEST_F(UpdateServerTest, ALargeFileIsStreamedNotHeldInMemory) {
