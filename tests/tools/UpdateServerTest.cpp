@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 
@@ -42,6 +43,7 @@ protected:
                                                 [this](const std::string& line) {
                                                     std::lock_guard lock(mutex);
                                                     log.push_back(line);
+                                                    logged.notify_all();
                                                 });
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
@@ -53,14 +55,18 @@ protected:
         client.set_decompress(false);
         return client;
     }
-    std::vector<std::string> Log() {
-        std::lock_guard lock(mutex);
+    // The log once it holds `lines` lines: the server logs a request after answering it, so the client may
+    // see the answer first.
+    std::vector<std::string> Log(size_t lines) {
+        std::unique_lock lock(mutex);
+        logged.wait_for(lock, std::chrono::seconds(10), [&] { return log.size() >= lines; });
         return log;
     }
 
     const std::string body = Pattern(kFileBytes);
     TempDir root;
     std::mutex mutex;
+    std::condition_variable logged;
     std::vector<std::string> log;
     std::unique_ptr<UpdateServer> server;
 };
@@ -83,7 +89,7 @@ TEST_F(UpdateServerTest, GetAndHeadGiveTheFileAndItsExactLength) {
     auto list = client.Get("/Android/md5files.txt");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->body, "1.05\n0123 a\n");
-    const auto lines = Log();
+    const auto lines = Log(3);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[0].starts_with("127.0.0.1:")) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" GET /Android/StreamingAssets/ui/a.zip 200")) << lines[0];
@@ -95,7 +101,7 @@ TEST_F(UpdateServerTest, TwoRequestsShareOneKeptConnection) {
     client.set_keep_alive(true);
     ASSERT_TRUE(client.Get("/Android/md5files.txt"));
     ASSERT_TRUE(client.Get("/Android/StreamingAssets/ui/a.zip"));
-    const auto lines = Log();
+    const auto lines = Log(2);
     ASSERT_EQ(lines.size(), 2u);
     // The log line starts with the peer's address and port: the same port is the same connection.
     EXPECT_EQ(lines[0].substr(0, lines[0].find(' ')), lines[1].substr(0, lines[1].find(' ')));
@@ -162,8 +168,8 @@ TEST_F(UpdateServerTest, NothingOutsideTheFolderIsReachable) {
         EXPECT_EQ(r->body.find("secret"), std::string::npos);
     }
     // An encoded line break cannot forge a second log line.
-    const auto lines = Log();
-    ASSERT_FALSE(lines.empty());
+    const auto lines = Log(std::size(cases));
+    ASSERT_EQ(lines.size(), std::size(cases));
     EXPECT_TRUE(lines.back().ends_with(" GET /Android/%0A200 OK 404")) << lines.back();
 }
 
