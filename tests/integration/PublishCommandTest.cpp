@@ -170,6 +170,18 @@ TEST_F(PublishCommand, BadInputEndsWithOneLineAndKeepsThePreviousList) {
         EXPECT_TRUE(FirstLine(r.err.substr(r.err.rfind("lumbera publish:"))).starts_with(c.line)) << r.err;
         EXPECT_EQ(Files(out.Path()).at("Android/md5files.txt"), before.at("Android/md5files.txt"));
     }
+    // A variant bundle and its base bundle would share one archive name as well.
+    TempDir variants;
+    variants.Write("UI/Panel/A.txt", "a");
+    variants.Write("UI/Panel.hd/A.txt", "b");
+    auto clashing = RunProcess(LumberaExe().string(), {"publish", variants.Path().string(), o, "--version", "1"});
+    EXPECT_EQ(clashing.status, 1);
+    EXPECT_NE(clashing.err.find("lumbera publish: Cannot publish both 'ui/panel' and 'ui/panel.hd': both would be "
+                                "served as 'StreamingAssets/ui/panel.zip'; rename one\n"),
+              std::string::npos)
+        << clashing.err;
+    EXPECT_EQ(Files(out.Path()).at("Android/md5files.txt"), before.at("Android/md5files.txt"));
+
     auto inside =
         RunProcess(LumberaExe().string(), {"publish", content.Path().string(), (scripts.Path() / "out").string(),
                                            "--version", "1", "--scripts", scripts.Path().string()});
