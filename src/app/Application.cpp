@@ -2,6 +2,7 @@
 
 #include "app/DesktopWindow.h"
 #include "app/MainLoop.h"
+#include "app/QuestionAnswerer.h"
 #include "app/Screenshots.h"
 #include "app/ScriptApis.h"
 #include "app/ShellComponents.h"
@@ -177,6 +178,7 @@ bool Application::Init(std::string& error) {
 
     // The first scene: the UI root (canvas, window layers, event system) and the application root.
     EnsureUiRoot(engine);
+    if (options_.confirmQuestions) answerer_ = std::make_unique<QuestionAnswerer>(engine);
     engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
     return true;
 }

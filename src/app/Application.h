@@ -14,6 +14,7 @@ class DesktopHostActivity;
 class CurlHttpClient;
 class DesktopWindow;
 class Engine;
+class QuestionAnswerer;
 class Screenshots;
 
 // The desktop client: one engine with the desktop backends wired in, the first scene made, frames run.
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<DesktopWindow> window_;    // outlives the drawing that shows frames in it
     std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<QuestionAnswerer> answerer_; // goes before the engine it is a frame system of
 };
 
 } // namespace lumbera

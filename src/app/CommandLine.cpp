@@ -114,6 +114,9 @@ int RunCommandLine(int argc, char** argv) {
                           "Window pixels per screen pixel (default 1; 0.5 shows a 720x1280 screen in a 360x640 "
                           "window)")
         ->type_name("F");
+    runCmd->add_flag("--confirm-questions", run.confirmQuestions,
+                     "Answer every message box that opens with its sure button, pressed through the pointer once "
+                     "the box has opened; one log line per answer (for headless runs such as the hot update's)");
     runCmd->add_option("--config", run.configFile, "Settings file instead of PACKAGE_DIR/config.json");
     runCmd->add_option("--host-rules", run.hostRules,
                        "Answers of the desktop host activity (JSON) instead of the config's hostRules");

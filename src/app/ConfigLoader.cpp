@@ -1,6 +1,8 @@
 #include "app/ConfigLoader.h"
 #include "app/NumberFlags.h"
 #include "base/FileRead.h"
+#include "base/UpdateList.h"
+#include "base/UpdateSignature.h"
 
 #include <nlohmann/json.hpp>
 
@@ -181,6 +183,11 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
     AppConfig config;
     std::string why;
     bool ok = ReadText(j, "appVersion", config.appVersion, why) && ReadText(j, "hostRules", config.hostRulesFile, why);
+    // The hot update compares versions in hundredths; a text that is no number would count as 0.
+    if (ok && !IsVersionText(config.appVersion)) {
+        why = "'appVersion' must be a decimal version such as \"1.05\", not '" + config.appVersion + "'";
+        ok = false;
+    }
     if (ok) {
         if (auto crash = j.find("crashReport"); crash != j.end()) {
             if (!crash->is_object()) {
@@ -210,6 +217,11 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
     }
     ok = ok && ReadWebSocket(j, config.webSocket, why);
     ok = ok && ReadHttp(j, config.http, why);
+    ok = ok && ReadText(j, "updatePublicKey", config.updatePublicKey, why);
+    if (ok && j.contains("updatePublicKey") && !IsPublicKeyText(config.updatePublicKey)) {
+        why = "'updatePublicKey' must be the base64 text of a 32-byte Ed25519 public key";
+        ok = false;
+    }
     if (!ok) {
         error = "Failed to read config '" + path + "': " + why;
         return std::nullopt;

@@ -36,8 +36,9 @@ struct RunOptions {
     ScreenSize screen;            // the screen the canvases adapt to
     std::string screenshot;       // PNG of the last frame, written at quit; empty: none
     std::optional<ScreenshotSeries> screenshotSeries;
-    bool window = false;      // draw into a desktop window, whose mouse is the touch
-    double windowScale = 1.0; // window pixels per screen pixel
+    bool window = false;           // draw into a desktop window, whose mouse is the touch
+    double windowScale = 1.0;      // window pixels per screen pixel
+    bool confirmQuestions = false; // answer every message box with its sure button
 };
 
 } // namespace lumbera

@@ -36,6 +36,8 @@ struct AppConfig {
                                    // relative to the package unless absolute; empty: the system store
     WebSocketSettings webSocket;
     HttpSettings http;
+    // The update publisher's Ed25519 public key (base64 of 32 bytes); empty: update lists are taken unsigned.
+    std::string updatePublicKey;
 };
 
 } // namespace lumbera

@@ -166,6 +166,43 @@ constexpr std::string_view kNetLoading = R"({
   ]
 })";
 
+// The hot update's screen: a dark full-screen backdrop, the status line and the progress bar of the current file.
+constexpr std::string_view kCheckUpdate = R"({
+  "name": "UICheckUpdate",
+  "layer": 5,
+  "components": [
+    { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+    { "type": "Image", "fields": { "color": [0.05, 0.1, 0.2, 1] } },
+    { "type": "UICheckUpdate",
+      "fields": {
+        "UIType": 1,
+        "Text_Info": { "ref": "Text_Info", "component": "Text" },
+        "Slider_Progress": { "ref": "Slider_Progress", "component": "Slider" } } }
+  ],
+  "children": [
+    { "name": "Text_Info", "layer": 5,
+      "components": [
+        { "type": "RectTransform",
+          "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [660, 80],
+                      "anchoredPosition3D": [0, 260, 0] } },
+        { "type": "Text", "fields": { "text": "", "fontSize": 26, "alignment": 4, "raycastTarget": false } } ] },
+    { "name": "Slider_Progress", "layer": 5,
+      "components": [
+        { "type": "RectTransform",
+          "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [600, 24],
+                      "anchoredPosition3D": [0, 200, 0] } },
+        { "type": "Image", "fields": { "color": [0, 0, 0, 0.6], "raycastTarget": false } },
+        { "type": "Slider",
+          "fields": { "minValue": 0, "maxValue": 1, "value": 0,
+                      "fillRect": { "ref": "Fill", "component": "RectTransform" } } } ],
+      "children": [
+        { "name": "Fill", "layer": 5,
+          "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [0, 1], "sizeDelta": [0, 0] } },
+            { "type": "Image", "fields": { "color": [0.3, 0.8, 0.4, 1], "raycastTarget": false } } ] } ] }
+  ]
+})";
+
 struct BuiltinWindow {
     std::string_view path;
     std::string_view name;
@@ -176,6 +213,7 @@ constexpr BuiltinWindow kWindows[] = {
     {"UI/UIMessageBox", "UIMessageBox", kMessageBox},
     {"UI/UISimpleMsg", "UISimpleMsg", kSimpleMsg},
     {"UI/UINetLoading", "UINetLoading", kNetLoading},
+    {"UI/UICheckUpdate", "UICheckUpdate", kCheckUpdate},
 };
 
 // The parsed templates of one engine, kept while they live.

@@ -12,6 +12,7 @@
 #include "ui/LoadingSpinner.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
+#include "ui/UICheckUpdate.h"
 #include "ui/UICompatibility.h"
 #include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
@@ -50,6 +51,9 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
     using S = UISimpleMsg;
     registry.Register<S>(Fields<S>().Reference<&S::TextMsgShow>("TextMsgShow").Reference<&S::MainPanel>("MainPanel"));
     registry.Register<UINetLoading>(Fields<UINetLoading>());
+    using U = UICheckUpdate;
+    registry.Register<U>(
+        Fields<U>().Reference<&U::Text_Info>("Text_Info").Reference<&U::Slider_Progress>("Slider_Progress"));
     LoadingSpinner::Register(registry);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/ZipUnpacker.h"
+
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -17,11 +19,6 @@ class Texture;
 // GameUtilsCapture.cpp, ...) and is registered for scripts in script_api.cpp.
 // A file member that could not do its job, with the path and the system's reason in the message.
 struct FileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// A zip archive that cannot be read as a whole (not a zip, cut short).
-struct ArchiveError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -85,6 +82,9 @@ public:
                                            const std::string& mFilePath);
     // A new texture of the source turned a quarter clockwise (W x H becomes H x W); the source is unchanged.
     static Texture* RotateTexture(Engine& engine, const Texture& texture);
+
+    // The application's version text: config.json "appVersion" (GameUtilsApp.cpp).
+    static std::string GetAppVersion(Engine& engine);
 
     // Byte buffers (GameUtilsBuffers.cpp): a new empty one for writing, or one that reads the given bytes.
     static ByteBuffer NewByteBuffer();

@@ -1,6 +1,6 @@
 #include "base/Quoted.h"
+#include "content/ZipUnpacker.h"
 #include "util/GameUtils.h"
-#include "util/ZipUnpacker.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "base/FileRead.h"
-#include "base/Md5.h"
 #include "base/Quoted.h"
 #include "base/Utf8.h"
+#include "content/FileDigest.h"
 #include "engine/scene/Engine.h"
 #include "util/GameUtils.h"
 
@@ -57,23 +57,6 @@ std::string AsUtf8(std::string_view bytes) {
     text.reserve(bytes.size());
     for (size_t at = 0; at < bytes.size();) AppendUtf8(text, DecodeUtf8(bytes, at));
     return text;
-}
-
-std::string FileMd5Hex(const std::string& file) {
-    RefuseNul("read file", file);
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) Fail("read file", file, std::strerror(EISDIR));
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail("read file", file, Reason(errno ? errno : ENOENT));
-    Md5 md5;
-    char chunk[64 * 1024];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        if (in.gcount() > 0) md5.Update(std::string_view(chunk, static_cast<size_t>(in.gcount())));
-    }
-    if (in.bad()) Fail("read file", file, Reason(errno ? errno : EIO));
-    return md5.Hex();
 }
 
 } // namespace

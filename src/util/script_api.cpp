@@ -37,6 +37,7 @@ void RegisterUtilScriptApi(lua_State* L) {
         .Static<&GameUtils::CaptureScreenAndSave>("CaptureScreenAndSave")
         .Static<&GameUtils::CaptureScreenAndRotateSave>("CaptureScreenAndRotateSave")
         .Static<&GameUtils::RotateTexture>("RotateTexture")
+        .Static<&GameUtils::GetAppVersion>("GetAppVersion")
         .Static<&NewEmptyByteBuffer, &NewByteBufferOver>("NewByteBuffer");
 }
 

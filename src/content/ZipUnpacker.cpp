@@ -1,8 +1,7 @@
-#include "util/ZipUnpacker.h"
+#include "content/ZipUnpacker.h"
 
 #include "base/Quoted.h"
 #include "engine/scene/Engine.h"
-#include "util/GameUtils.h"
 
 #include <zip.h>
 
@@ -100,11 +99,42 @@ void WriteEntry(zip_t* archive, zip_uint64_t index, const fs::path& dir, const s
     if (std::fclose(out.release()) != 0) fail(std::strerror(errno ? errno : EIO));
 }
 
+// Writes every entry of an open archive; the failures in archive order.
+std::vector<UnpackFailure> UnpackEntries(Engine& engine, zip_t* archive, const std::string& outputDir,
+                                         const UnpackOptions& options) {
+    std::vector<UnpackFailure> failures;
+    const fs::path dir(outputDir);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        // Raw bytes: names without the archive's UTF-8 flag are taken as UTF-8.
+        const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        const std::string name = raw ? raw : "";
+        if (name.empty()) continue;
+        const auto renamed = options.renames.find(name);
+        try {
+            WriteEntry(archive, index, dir, renamed == options.renames.end() ? name : renamed->second);
+        } catch (const std::exception& e) {
+            engine.GetLog().Error("解压错误: cannot unpack entry " + Quoted(name) + " into " + Quoted(outputDir) +
+                                  ": " + e.what());
+            failures.push_back({name, e.what()});
+        }
+    }
+    return failures;
+}
+
+void MakeOutputDir(const std::string& outputDir) {
+    std::error_code ec;
+    if (!fs::is_directory(outputDir, ec) && !fs::create_directories(outputDir, ec) && ec)
+        throw ArchiveError("Cannot unpack archive into " + Quoted(outputDir) + ": " + ec.message());
+}
+
 } // namespace
 
-void UnpackZip(Engine& engine, std::string_view bytes, const std::string& outputDir) {
-    if (outputDir.empty()) return;
-    GameUtils::CreateDirectory(outputDir);
+std::vector<UnpackFailure> UnpackZip(Engine& engine, std::string_view bytes, const std::string& outputDir,
+                                     const UnpackOptions& options) {
+    if (outputDir.empty()) return {};
+    MakeOutputDir(outputDir);
     // libzip takes no bytes at all for an empty archive; an empty download is no archive.
     if (bytes.empty()) throw ArchiveError("Cannot unpack archive into " + Quoted(outputDir) + ": no bytes at all");
     zip_error_t error;
@@ -118,21 +148,29 @@ void UnpackZip(Engine& engine, std::string_view bytes, const std::string& output
         throw ArchiveError("Cannot unpack archive into " + Quoted(outputDir) + ": " + why);
     }
     zip_error_fini(&error);
-    const fs::path dir(outputDir);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        // Raw bytes: names without the archive's UTF-8 flag are taken as UTF-8.
-        const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
-        const std::string name = raw ? raw : "";
-        if (name.empty()) continue;
-        try {
-            WriteEntry(archive.get(), index, dir, name);
-        } catch (const std::exception& e) {
-            engine.GetLog().Error("解压错误: cannot unpack entry " + Quoted(name) + " into " + Quoted(outputDir) +
-                                  ": " + e.what());
-        }
+    return UnpackEntries(engine, archive.get(), outputDir, options);
+}
+
+std::vector<UnpackFailure> UnpackZipFile(Engine& engine, const std::string& archivePath, const std::string& outputDir,
+                                         const UnpackOptions& options) {
+    if (outputDir.empty()) return {};
+    MakeOutputDir(outputDir);
+    const auto fail = [&](const std::string& why) {
+        throw ArchiveError("Cannot unpack archive " + Quoted(archivePath) + " into " + Quoted(outputDir) + ": " + why);
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(archivePath, ec)) fail("no such file");
+    if (fs::file_size(archivePath, ec) == 0 && !ec) fail("no bytes at all");
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        fail(why);
     }
+    return UnpackEntries(engine, archive.get(), outputDir, options);
 }
 
 } // namespace lumbera

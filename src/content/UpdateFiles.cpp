@@ -1,0 +1,56 @@
+#include "content/UpdateFiles.h"
+
+#include "base/Quoted.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace lumbera {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
+
+} // namespace
+
+bool IsSafeListedPath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> ReplaceFile(const std::string& path, std::string_view bytes) {
+    const std::string staged = path + ".part";
+    const auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        std::error_code ec;
+        std::filesystem::remove(staged, ec);
+        return "Cannot write " + Quoted(path) + ": " + why;
+    };
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(staged.c_str(), "wb"));
+    if (!out) return fail(Reason(errno));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0)
+        return fail(Reason(errno));
+    if (std::fclose(out.release()) != 0) return fail(Reason(errno));
+    std::error_code ec;
+    std::filesystem::rename(staged, path, ec);
+    if (ec) return fail(ec.message());
+    return std::nullopt;
+}
+
+} // namespace lumbera
