@@ -194,7 +194,7 @@ constexpr std::string_view kCheckUpdate = R"({
         { "type": "Image", "fields": { "color": [0, 0, 0, 0.6], "raycastTarget": false } },
         { "type": "Slider",
           "fields": { "minValue": 0, "maxValue": 1, "value": 0,
-                      "fillRect": { "ref": "Fill", "component": "RectTransform" } } } ],
+                      "fillRect": { "ref": "Slider_Progress/Fill", "component": "RectTransform" } } } ],
       "children": [
         { "name": "Fill", "layer": 5,
           "components": [

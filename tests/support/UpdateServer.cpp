@@ -1,0 +1,146 @@
+#include "support/UpdateServer.h"
+
+#include "base/UpdateList.h"
+#include "support/TestPaths.h"
+#include "tools/ZipWriter.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace lumbera::test {
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string ZipBytes(const std::map<std::string, std::string>& entries) {
+    ZipWriter writer;
+    for (const auto& [name, bytes] : entries) writer.Add(name, bytes);
+    TempDir dir;
+    std::string error;
+    if (!writer.Write(dir.Path() / "a.zip", error)) throw std::runtime_error(error);
+    std::ifstream in(dir.Path() / "a.zip", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+UpdateServer::UpdateServer() : server_(std::make_unique<httplib::Server>()) {
+    server_->Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string path = req.matches[1];
+        Resource resource;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(path);
+            auto it = files_.find(path);
+            if (it == files_.end()) {
+                res.status = 404;
+                res.set_content("not here", "text/plain");
+                cv_.notify_all();
+                return;
+            }
+            resource = it->second;
+            cv_.notify_all();
+        }
+        res.status = resource.status;
+        if (resource.fault == Fault::None) {
+            res.set_content(resource.body, "application/octet-stream");
+            return;
+        }
+        auto body = std::make_shared<std::string>(std::move(resource.body));
+        const Fault fault = resource.fault;
+        res.set_content_provider(body->size(), "application/octet-stream",
+                                 [this, body, fault](size_t, size_t, httplib::DataSink& sink) {
+                                     sink.write(body->data(), body->size() / 2);
+                                     if (fault == Fault::Stall) {
+                                         std::unique_lock lock(mutex_);
+                                         cv_.wait(lock, [this] { return released_; });
+                                     }
+                                     return false;
+                                 });
+    });
+    // One request per connection: a connection the client keeps would hold the server's stop for seconds.
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+UpdateServer::~UpdateServer() {
+    Release();
+    server_->stop();
+    thread_.join();
+}
+
+std::string UpdateServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+void UpdateServer::Put(const std::string& path, std::string body, int status) {
+    std::lock_guard lock(mutex_);
+    files_[path] = Resource{std::move(body), status, Fault::None};
+}
+
+void UpdateServer::Remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    files_.erase(path);
+}
+
+void UpdateServer::SetFault(const std::string& path, Fault fault) {
+    std::lock_guard lock(mutex_);
+    files_[path].fault = fault;
+}
+
+void UpdateServer::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    cv_.notify_all();
+}
+
+std::string UpdateServer::Publish(const std::string& version, const std::map<std::string, std::string>& files) {
+    std::map<std::string, std::string> digests;
+    for (const auto& [path, bytes] : files) {
+        digests[path] = Md5Hex(bytes);
+        PutZip(path, {{path.substr(path.rfind('/') + 1), bytes}});
+    }
+    std::string list = WriteUpdateList(version, digests);
+    Put("Android/md5files.txt", list);
+    return list;
+}
+
+void UpdateServer::PutZip(const std::string& relativePath, const std::map<std::string, std::string>& entries) {
+    Put("Android/StreamingAssets/" + ZippedPath(relativePath), ZipBytes(entries));
+}
+
+std::vector<std::string> UpdateServer::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+int UpdateServer::RequestsOf(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const std::string& r : requests_) n += r == path;
+    return n;
+}
+
+bool UpdateServer::WaitForRequests(const std::string& path, int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, timeout, [&] {
+        int n = 0;
+        for (const std::string& r : requests_) n += r == path;
+        return n >= count;
+    });
+}
+
+} // namespace lumbera::test
