@@ -23,6 +23,11 @@ TEST(ConfigLoader, ReadsSettingsAndRejectsWrongShapes) {
     };
     for (const Case& c : {Case{"[1]", "not a JSON object"}, Case{"{", "not a JSON object"},
                           Case{R"({"appVersion": 1})", "'appVersion' must be a text"},
+                          Case{R"({"appVersion": "1.0 beta"})",
+                               "'appVersion' must be a decimal version such as \"1.05\", not '1.0 beta'"},
+                          Case{R"({"updatePublicKey": "c2hvcnQ="})",
+                               "'updatePublicKey' must be the base64 text of a 32-byte Ed25519 public key"},
+                          Case{R"({"updatePublicKey": 7})", "'updatePublicKey' must be a text"},
                           Case{R"({"crashReport": 3})", "'crashReport' must be an object"},
                           Case{R"({"safeArea": [0, 0, 1, 1]})", "'safeArea' must be a text"},
                           Case{R"({"safeArea": "0,0,1"})", "'safeArea': '0,0,1' is not four numbers X,Y,W,H"}}) {
@@ -31,6 +36,17 @@ TEST(ConfigLoader, ReadsSettingsAndRejectsWrongShapes) {
         EXPECT_EQ(error, std::string("Failed to read config 'config.json': ") + c.why);
     }
     EXPECT_TRUE(ConfigLoader::Load("/nonexistent/config.json", error)); // no file: the defaults
+}
+
+TEST(ConfigLoader, UpdatePublicKeyIsKeptAndOptional) {
+    std::string error;
+    const std::string key = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+    auto set = ConfigLoader::Parse(R"({"updatePublicKey": ")" + key + R"("})", "config.json", error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->updatePublicKey, key);
+    auto unset = ConfigLoader::Parse("{}", "config.json", error);
+    ASSERT_TRUE(unset);
+    EXPECT_TRUE(unset->updatePublicKey.empty());
 }
 
 TEST(ConfigLoader, ServersDefaultAndOverride) {
