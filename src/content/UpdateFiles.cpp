@@ -39,17 +39,25 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
     const auto fail = [&](const std::string& why) -> std::optional<std::string> {
         std::error_code ec;
         std::filesystem::remove(staged, ec);
-        return "Cannot write " + Quoted(path) + ": " + why;
+        return why;
     };
+    const auto failWrite = [&](int error) { return fail("Cannot write " + Quoted(path) + ": " + Reason(error)); };
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(staged.c_str(), "wb"));
-    if (!out) return fail(Reason(errno));
+    if (!out) return failWrite(errno);
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0)
-        return fail(Reason(errno));
-    if (std::fclose(out.release()) != 0) return fail(Reason(errno));
+        return failWrite(errno);
+    if (std::fclose(out.release()) != 0) return failWrite(errno);
+    if (std::optional<std::string> why = MoveOver(staged, path)) return fail(*why);
+    return std::nullopt;
+}
+
+std::optional<std::string> MoveOver(const std::string& staged, const std::string& target) {
     std::error_code ec;
-    std::filesystem::rename(staged, path, ec);
-    if (ec) return fail(ec.message());
+    std::filesystem::remove(target, ec);
+    if (ec) return "Cannot replace " + Quoted(target) + ": " + ec.message();
+    std::filesystem::rename(staged, target, ec);
+    if (ec) return "Cannot move " + Quoted(staged) + " to " + Quoted(target) + ": " + ec.message();
     return std::nullopt;
 }
 

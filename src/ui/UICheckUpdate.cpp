@@ -109,6 +109,7 @@ void UICheckUpdate::OnDestroy() {
 
 void UICheckUpdate::ReadLocalList() {
     Log& log = GetEngine().GetLog();
+    RecoverLocalList();
     const std::optional<std::string> text = ReadText(m_md5InfoDir);
     UpdateList local;
     if (text) {
@@ -125,6 +126,21 @@ void UICheckUpdate::ReadLocalList() {
     fs::remove_all(DataPath(), ec);
     if (ec) log.Error("Cannot delete the download folder " + Quoted(DataPath()) + ": " + ec.message());
     StartTask(FirstRun());
+}
+
+// A list write cut off between removing the old list and moving the new one in leaves only the new one,
+// whole, beside. One cut off while it was written has no end of line at its end (the writer ends every
+// line) and is not taken; one cut at a line's end names fewer files, which are then fetched again.
+void UICheckUpdate::RecoverLocalList() {
+    std::error_code ec;
+    const std::string staged = m_md5InfoDir + kStagedSuffix;
+    if (fs::exists(m_md5InfoDir, ec) || !fs::is_regular_file(staged, ec)) return;
+    const std::optional<std::string> text = ReadText(staged);
+    if (!text || text->empty() || text->back() != '\n') return;
+    if (MoveOver(staged, m_md5InfoDir))
+        GetEngine().GetLog().Error("Cannot take the local list back from " + Quoted(staged));
+    else
+        GetEngine().GetLog().Info("Local list taken back from " + Quoted(staged));
 }
 
 FrameTask UICheckUpdate::FirstRun() {
@@ -324,6 +340,9 @@ void UICheckUpdate::NextFile() {
 }
 
 void UICheckUpdate::Finish() {
+    // Kept from one download to the next (truncated each time); gone once the update is over.
+    std::error_code ec;
+    fs::remove(m_tmpFileDir, ec);
     SetStatus(kFinished);
     GameMgr::Instance(GetEngine())->StartGame(true);
     DoClose();

@@ -71,6 +71,7 @@ private:
     };
 
     void ReadLocalList();
+    void RecoverLocalList();
     FrameTask FirstRun();
     void FetchList();
     void OnListReceived(const std::string& list);

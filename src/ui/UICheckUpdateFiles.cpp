@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <unistd.h>
+
 namespace lumbera {
 
 namespace fs = std::filesystem;
@@ -59,10 +61,12 @@ void UICheckUpdate::DownloadFile() {
     std::error_code ec;
     if (!fs::is_directory(m_fileDirectoryDir, ec) && !fs::create_directories(m_fileDirectoryDir, ec) && ec)
         return FailFile("Cannot create " + Quoted(m_fileDirectoryDir) + ": " + ec.message());
-    fs::remove(m_tmpFileDir, ec);
+    // Written over from its start and cut to length at the end, rather than deleted and made again or
+    // truncated to nothing: on ext4 either of those costs a disk write per download.
     file_ = std::make_unique<FileTransfer>();
     errno = 0;
-    file_->tmp.reset(std::fopen(m_tmpFileDir.c_str(), "wb"));
+    file_->tmp.reset(std::fopen(m_tmpFileDir.c_str(), "r+b"));
+    if (!file_->tmp) file_->tmp.reset(std::fopen(m_tmpFileDir.c_str(), "wb"));
     if (!file_->tmp) return FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + Reason(errno));
 
     Ref<UICheckUpdate> me(this);
@@ -105,7 +109,10 @@ void UICheckUpdate::OnFileComplete() {
     if (!file_) return;
     if (!Succeeded(file_->status)) return FailFile(DownloadError(file_->message, file_->status));
     errno = 0;
-    if (std::fclose(file_->tmp.release()) != 0)
+    std::FILE* tmp = file_->tmp.get();
+    const long length = std::ftell(tmp);
+    const bool cut = length >= 0 && std::fflush(tmp) == 0 && ftruncate(fileno(tmp), length) == 0;
+    if (!cut || std::fclose(file_->tmp.release()) != 0)
         return FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + Reason(errno));
     file_.reset();
     InstallDownloaded();
@@ -125,10 +132,8 @@ void UICheckUpdate::InstallDownloaded() {
     try {
         failures = UnpackZipFile(engine, m_tmpFileDir, m_fileDirectoryDir, options);
     } catch (const std::exception& e) {
-        fs::remove(m_tmpFileDir, ec);
         return FailFile(e.what());
     }
-    fs::remove(m_tmpFileDir, ec);
     for (const UnpackFailure& f : failures)
         if (f.entry == name) {
             fs::remove(staged, ec);
@@ -150,10 +155,11 @@ void UICheckUpdate::InstallDownloaded() {
         AskFileRetry();
         return;
     }
-    fs::rename(staged, target, ec);
-    if (ec) {
+    // A kill between the two steps of the move leaves the target missing and the list with its old digest:
+    // the next start fetches it again.
+    if (std::optional<std::string> why = MoveOver(staged, target)) {
         fs::remove(staged, ec);
-        return FailFile("Cannot replace " + Quoted(target) + ": " + ec.message());
+        return FailFile(*why);
     }
     const std::string list = WriteUpdateList(engine.GetServices().Get<AppConfig>().appVersion, m_localFiles);
     if (std::optional<std::string> why = ReplaceFile(m_md5InfoDir, list)) return FailFile(*why);

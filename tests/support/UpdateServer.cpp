@@ -72,6 +72,8 @@ UpdateServer::UpdateServer() : server_(std::make_unique<httplib::Server>()) {
     });
     // One request per connection: a connection the client keeps would hold the server's stop for seconds.
     server_->set_keep_alive_max_count(1);
+    // Headers and body go in separate writes; without this, delayed acknowledgements stall each response.
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
