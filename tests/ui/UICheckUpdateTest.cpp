@@ -168,6 +168,30 @@ INSTANTIATE_TEST_SUITE_P(Lists, CheckUpdateVersions,
                          testing::Values(VersionCase{"1.04", true}, VersionCase{"1.05", false},
                                          VersionCase{"1.06", false}, VersionCase{"0", true}, VersionCase{"abc", true}));
 
+// A list write cut off between removing the old list and moving the new one in leaves the new one beside;
+// one cut off while it was being written lacks its last line end.
+class CheckUpdateStagedList : public CheckUpdate, public testing::WithParamInterface<bool> {};
+
+TEST_P(CheckUpdateStagedList, AWholeStagedListIsTakenBackAndACutOffOneIsNot) {
+    const bool whole = GetParam();
+    LocalList("1.05", {{"a.txt", "alpha"}});
+    const std::string list = Read(Downloads() / "md5files.txt");
+    fs::remove(Downloads() / "md5files.txt");
+    WriteDownloaded("md5files.txt.part", whole ? list : list.substr(0, list.size() - 1));
+    server.Publish("1.05", {{"a.txt", "alpha"}});
+    Open();
+    if (whole) {
+        EXPECT_TRUE(Finished()) << Status();
+        EXPECT_EQ(Read(Downloads() / "md5files.txt"), list);
+        EXPECT_EQ(Read(Downloads() / "a.txt"), "alpha");
+    } else {
+        EXPECT_FALSE(fs::exists(Downloads() / "a.txt")); // no list: a first run
+        EXPECT_THAT(Question(), HasSubstr("1个文件"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, CheckUpdateStagedList, testing::Bool());
+
 TEST_F(CheckUpdate, AServerListOlderThanTheApplicationStartsTheGameWithoutAQuestion) {
     LocalList("1.05", {});
     server.Publish("1.04", {{"a.txt", "alpha"}});
