@@ -5,6 +5,7 @@
 #include "app/ShellComponents.h"
 #include "backends/CurlHttpClient.h"
 #include "backends/DesktopCrashReporter.h"
+#include "base/Md5.h"
 #include "base/UpdateList.h"
 #include "content/ContentSetup.h"
 #include "core/AppConfig.h"
@@ -22,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,19 +44,6 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Md5(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
-
 // The update server: a list of kFiles small files and their archives, kept connections.
 struct Server {
     Server(const fs::path& scratch) {
@@ -64,7 +51,7 @@ struct Server {
         for (int i = 0; i < kFiles; ++i) {
             const std::string path = "f/" + std::to_string(i) + ".txt";
             const std::string bytes = "file " + std::to_string(i) + std::string(200, 'x');
-            digests[path] = Md5(bytes);
+            digests[path] = Md5Hex(bytes);
             ZipWriter zip;
             zip.Add(std::to_string(i) + ".txt", bytes);
             std::string error;

@@ -1,3 +1,4 @@
+#include "base/Md5.h"
 #include "base/UpdateList.h"
 #include "support/BackgroundProcess.h"
 #include "support/TestPaths.h"

@@ -1,30 +1,17 @@
 #include "support/UpdateServer.h"
 
+#include "base/Md5.h"
 #include "base/UpdateList.h"
 #include "support/TestPaths.h"
 #include "tools/ZipWriter.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 namespace lumbera::test {
-
-std::string Md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
 
 std::string ZipBytes(const std::map<std::string, std::string>& entries) {
     ZipWriter writer;

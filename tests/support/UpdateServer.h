@@ -68,8 +68,6 @@ private:
     std::vector<std::string> requests_;
 };
 
-// MD5 of bytes as 32 lowercase hexadecimal digits.
-std::string Md5Hex(const std::string& bytes);
 // A zip archive of the entries, as bytes.
 std::string ZipBytes(const std::map<std::string, std::string>& entries);
 

@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "base/Md5.h"
 #include "base/UpdateList.h"
 #include "base/UpdateSignature.h"
 #include "core/AppConfig.h"
@@ -21,7 +22,6 @@
 #include <iterator>
 
 using namespace lumbera;
-using lumbera::test::Md5Hex;
 using lumbera::test::UiFixture;
 using lumbera::test::UpdateServer;
 using testing::HasSubstr;
