@@ -46,6 +46,8 @@ Application::~Application() {
     webSockets_.reset();
     if (engine_) engine_->GetServices().http.Unwire();
     http_.reset();
+    // A frame system of the engine: it goes first.
+    answerer_.reset();
     engine_.reset();
 }
 

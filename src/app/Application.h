@@ -43,7 +43,7 @@ private:
     std::unique_ptr<DesktopWindow> window_;    // outlives the drawing that shows frames in it
     std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<QuestionAnswerer> answerer_; // goes before the engine it is a frame system of
+    std::unique_ptr<QuestionAnswerer> answerer_; // a frame system of the engine: goes before it
 };
 
 } // namespace lumbera

@@ -146,6 +146,7 @@ struct VersionCase {
     std::string local;
     bool wiped;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << "local list " << c.local; }
 
 class CheckUpdateVersions : public CheckUpdate, public testing::WithParamInterface<VersionCase> {};
 
@@ -228,6 +229,7 @@ struct FileFault {
     std::function<void(UpdateServer&)> breakIt;
     std::string status; // a part of the status line
 };
+void PrintTo(const FileFault& f, std::ostream* os) { *os << f.name; }
 
 class CheckUpdateFileFaults : public CheckUpdate, public testing::WithParamInterface<FileFault> {};
 
