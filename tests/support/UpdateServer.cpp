@@ -47,6 +47,18 @@ UpdateServer::UpdateServer() : server_(std::make_unique<httplib::Server>()) {
         }
         auto body = std::make_shared<std::string>(std::move(resource.body));
         const Fault fault = resource.fault;
+        if (fault == Fault::Chunked) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [body](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= body->size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const size_t n = std::min<size_t>(4096, body->size() - offset);
+                                                 return sink.write(body->data() + offset, n);
+                                             });
+            return;
+        }
         res.set_content_provider(body->size(), "application/octet-stream",
                                  [this, body, fault](size_t, size_t, httplib::DataSink& sink) {
                                      sink.write(body->data(), body->size() / 2);

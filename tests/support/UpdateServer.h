@@ -23,6 +23,7 @@ public:
         None,
         DropMidBody, // announces the whole length, sends half, closes the connection
         Stall,       // sends half, then nothing until Release() or the server stops
+        Chunked,     // the whole body in chunks, with no announced length
     };
 
     UpdateServer();

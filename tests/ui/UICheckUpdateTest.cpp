@@ -288,6 +288,30 @@ INSTANTIATE_TEST_SUITE_P(
                               "下载文件: a.txt"}),
     [](const testing::TestParamInfo<FileFault>& info) { return info.param.name; });
 
+TEST_F(CheckUpdate, ProgressFollowsTheAnnouncedLengthOrRisesWithoutReachingTheEndWithoutOne) {
+    LocalList("1.05", {});
+    std::string noise(64 * 1024, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced);
+        server.Publish("1.05", {{"a.bin", noise}});
+        server.PutZip("a.bin", {{"a.bin", noise + "tampered"}}); // fails the digest: the bar stays as the body left it
+        if (!announced) server.SetFault("Android/StreamingAssets/a.zip", UpdateServer::Fault::Chunked);
+        if (!screen.Alive()) {
+            Open();
+            Question();
+        }
+        Answer(true);
+        EXPECT_EQ(Question(), kQuestion);
+        if (announced) {
+            EXPECT_EQ(screen->Progress(), 1.0f);
+        } else {
+            EXPECT_GT(screen->Progress(), 0.0f);
+            EXPECT_LT(screen->Progress(), 1.0f);
+        }
+    }
+}
+
 TEST_F(CheckUpdate, ZipSlipEntriesAreNotWrittenOutsideTheFolder) {
     LocalList("1.05", {});
     server.Publish("1.05", {{"a.txt", "alpha"}});
