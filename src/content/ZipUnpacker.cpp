@@ -111,6 +111,11 @@ std::vector<UnpackFailure> UnpackEntries(Engine& engine, zip_t* archive, const s
         const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
         const std::string name = raw ? raw : "";
         if (name.empty()) continue;
+        if (options.only && !options.only->count(name)) {
+            engine.GetLog().Warning("Entry " + Quoted(name) + " of the archive for " + Quoted(outputDir) +
+                                    " skipped: only the checked file is unpacked");
+            continue;
+        }
         const auto renamed = options.renames.find(name);
         try {
             WriteEntry(archive, index, dir, renamed == options.renames.end() ? name : renamed->second);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ struct UnpackOptions {
     // Entry name -> the name it is written under instead (relative to the directory, like the entry's), so a
     // caller can stage a file beside the one it replaces.
     std::map<std::string, std::string> renames;
+    // When set, only entries of these names are written; the others are skipped (and logged), not failures.
+    std::optional<std::set<std::string>> only;
 };
 
 // Every entry of a zip archive, in archive order, under `outputDir` (made when missing). An entry that cannot be

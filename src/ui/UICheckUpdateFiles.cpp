@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include <unistd.h>
 
@@ -128,6 +129,8 @@ void UICheckUpdate::InstallDownloaded() {
     fs::remove(staged, ec);
     UnpackOptions options;
     options.renames[name] = name + kStagedSuffix;
+    // A signed list vouches for the listed file's digest only; other entries would land unchecked.
+    if (!engine.GetServices().Get<AppConfig>().updatePublicKey.empty()) options.only = std::set<std::string>{name};
     std::vector<UnpackFailure> failures;
     try {
         failures = UnpackZipFile(engine, m_tmpFileDir, m_fileDirectoryDir, options);

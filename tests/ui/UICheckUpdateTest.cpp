@@ -476,14 +476,17 @@ TEST_F(SignedCheckUpdate, AForgedOrUnsignedListIsRefusedAndNothingIsTouched) {
     EXPECT_EQ(Read(Downloads() / "md5files.txt"), WriteUpdateList("1.05", {{"a.txt", Md5Hex("alpha")}}));
 }
 
-TEST_F(SignedCheckUpdate, AValidlySignedListIsUsed) {
+TEST_F(SignedCheckUpdate, AValidlySignedListIsUsedAndOnlyItsCheckedFilesAreUnpacked) {
     const std::string list = server.Publish("1.05", {{"a.txt", "new"}});
     server.Put("Android/md5files.txt.sig", Sign(list));
+    server.PutZip("a.txt", {{"a.txt", "new"}, {"md5files.txt", "1.05\n"}, {"extra.lua", "unchecked"}});
     Open();
     EXPECT_THAT(Question(), HasSubstr("1个文件"));
     Answer(true);
     ASSERT_TRUE(Finished()) << Status();
     EXPECT_EQ(Read(Downloads() / "a.txt"), "new");
+    EXPECT_FALSE(fs::exists(Downloads() / "extra.lua"));
+    EXPECT_EQ(Read(Downloads() / "md5files.txt"), list);
 }
 
 TEST_F(CheckUpdate, ScriptsReadTheApplicationVersion) {
