@@ -48,14 +48,15 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0)
         return failWrite(errno);
     if (std::fclose(out.release()) != 0) return failWrite(errno);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec) return fail("Cannot replace " + Quoted(path) + ": " + ec.message());
     if (std::optional<std::string> why = MoveOver(staged, path)) return fail(*why);
     return std::nullopt;
 }
 
 std::optional<std::string> MoveOver(const std::string& staged, const std::string& target) {
     std::error_code ec;
-    std::filesystem::remove(target, ec);
-    if (ec) return "Cannot replace " + Quoted(target) + ": " + ec.message();
     std::filesystem::rename(staged, target, ec);
     if (ec) return "Cannot move " + Quoted(staged) + " to " + Quoted(target) + ": " + ec.message();
     return std::nullopt;

@@ -158,8 +158,8 @@ void UICheckUpdate::InstallDownloaded() {
         AskFileRetry();
         return;
     }
-    // A kill between the two steps of the move leaves the target missing and the list with its old digest:
-    // the next start fetches it again.
+    // The list is written after the move: a kill between the two leaves the new file under its old digest,
+    // and the next start fetches it again.
     if (std::optional<std::string> why = MoveOver(staged, target)) {
         fs::remove(staged, ec);
         return FailFile(*why);
