@@ -267,13 +267,11 @@ struct CurlHttpClient::Worker {
             }
             for (auto& request : adds) Start(std::move(request));
             for (HttpRequestId id : aborts) Drop(id);
-            bool anyPaused = false;
             for (auto& [id, t] : transfers) {
                 if (t->paused && t->request->queuedBytes < options.maxQueuedBytes) {
                     t->paused = false;
                     curl_easy_pause(t->easy.get(), CURLPAUSE_CONT);
                 }
-                anyPaused = anyPaused || t->paused;
             }
             int running = 0;
             curl_multi_perform(multi, &running);
@@ -284,7 +282,10 @@ struct CurlHttpClient::Worker {
                 curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
                 if (t) Finish(*t, message->data.result);
             }
-            // A paused transfer resumes once the owner has taken its queued body; look again soon.
+            // A paused transfer resumes once the owner has taken its queued body; look again soon. Asked after
+            // the transfers ran, since most pauses start inside curl_multi_perform.
+            const bool anyPaused =
+                std::any_of(transfers.begin(), transfers.end(), [](const auto& entry) { return entry.second->paused; });
             curl_multi_poll(multi, nullptr, 0, anyPaused ? 10 : 1000, nullptr);
         }
     }
