@@ -191,6 +191,24 @@ void UICheckUpdate::FetchList() {
     engine.GetLog().Info(m_updateUrl);
     SetStatus(kFetchingList);
 
+    FetchText(m_updateUrl + std::string(kUpdateListName),
+              [](UICheckUpdate& self, int status, const std::string& message, const std::string& body) {
+                  if (Succeeded(status)) {
+                      self.OnListReceived(body);
+                  } else if (status == 404) {
+                      self.GetEngine().GetLog().Info(kNoServerList);
+                      self.Finish();
+                  } else {
+                      self.SetStatus(DownloadError(message, status));
+                      self.AskListRetry();
+                  }
+              });
+}
+
+void UICheckUpdate::FetchText(
+    const std::string& url,
+    std::function<void(UICheckUpdate& self, int status, const std::string& message, const std::string& body)>
+        onComplete) {
     auto response = std::make_shared<TextResponse>();
     Ref<UICheckUpdate> me(this);
     HttpRequestCallbacks c;
@@ -199,19 +217,11 @@ void UICheckUpdate::FetchList() {
         response->message = message;
     };
     c.onBody = [response](std::string_view fragment) { response->body.append(fragment); };
-    c.onComplete = [me, response] {
+    c.onComplete = [me, response, onComplete = std::move(onComplete)] {
         UICheckUpdate* self = me.Get();
         if (!self) return;
         self->m_NowRequest.reset();
-        if (Succeeded(response->status)) {
-            self->OnListReceived(response->body);
-        } else if (response->status == 404) {
-            self->GetEngine().GetLog().Info(kNoServerList);
-            self->Finish();
-        } else {
-            self->SetStatus(DownloadError(response->message, response->status));
-            self->AskListRetry();
-        }
+        onComplete(*self, response->status, response->message, response->body);
     };
     c.onError = [me](const HttpError& error) {
         UICheckUpdate* self = me.Get();
@@ -222,7 +232,7 @@ void UICheckUpdate::FetchList() {
                                                               : "下载错误:" + error.message);
         self->AskListRetry();
     };
-    Send(m_updateUrl + std::string(kUpdateListName), std::move(c));
+    Send(url, std::move(c));
 }
 
 void UICheckUpdate::OnListReceived(const std::string& list) {
@@ -234,39 +244,17 @@ void UICheckUpdate::OnListReceived(const std::string& list) {
 
 // With a publisher's key configured, a list counts only with a valid signature of its exact bytes beside it.
 void UICheckUpdate::FetchSignature(const std::string& list) {
-    auto response = std::make_shared<TextResponse>();
-    Ref<UICheckUpdate> me(this);
-    HttpRequestCallbacks c;
-    c.onHead = [response](int status, const std::string& message) {
-        response->status = status;
-        response->message = message;
-    };
-    c.onBody = [response](std::string_view fragment) { response->body.append(fragment); };
-    c.onComplete = [me, response, list] {
-        UICheckUpdate* self = me.Get();
-        if (!self) return;
-        self->m_NowRequest.reset();
-        const std::string& key = self->GetEngine().GetServices().Get<AppConfig>().updatePublicKey;
-        if (Succeeded(response->status) && VerifyUpdateList(key, list, response->body)) {
-            self->Compare(list);
-            return;
-        }
-        self->GetEngine().GetLog().Error("Update list of " + Quoted(self->m_updateUrl) + " refused: " +
-                                         (Succeeded(response->status)
-                                              ? std::string("its signature is not valid under the configured key")
-                                              : "no signature (HTTP " + std::to_string(response->status) + ")"));
-        self->SetStatus(kBadSignature);
-        self->AskListRetry();
-    };
-    c.onError = [me](const HttpError& error) {
-        UICheckUpdate* self = me.Get();
-        if (!self) return;
-        self->m_NowRequest.reset();
-        self->SetStatus(error.kind == HttpError::Kind::Socket ? DownloadError(error.message, error.code)
-                                                              : "下载错误:" + error.message);
-        self->AskListRetry();
-    };
-    Send(m_updateUrl + std::string(kUpdateSignatureName), std::move(c));
+    FetchText(m_updateUrl + std::string(kUpdateSignatureName),
+              [list](UICheckUpdate& self, int status, const std::string&, const std::string& body) {
+                  const std::string& key = self.GetEngine().GetServices().Get<AppConfig>().updatePublicKey;
+                  if (Succeeded(status) && VerifyUpdateList(key, list, body)) return self.Compare(list);
+                  self.GetEngine().GetLog().Error(
+                      "Update list of " + Quoted(self.m_updateUrl) + " refused: " +
+                      (Succeeded(status) ? std::string("its signature is not valid under the configured key")
+                                         : "no signature (HTTP " + std::to_string(status) + ")"));
+                  self.SetStatus(kBadSignature);
+                  self.AskListRetry();
+              });
 }
 
 void UICheckUpdate::Compare(const std::string& list) {
@@ -287,37 +275,19 @@ void UICheckUpdate::Compare(const std::string& list) {
         m_UpdateFileMd5[e.path] = e.digest;
     }
     if (m_filesNeedUpdate.empty()) return Finish();
-    Ref<UICheckUpdate> me(this);
-    UIMessageBox::Show(
-        GetEngine(), UpdateQuestion(m_filesNeedUpdate.size()), UIMessageBox::kDefaultTitle,
-        [me] {
-            if (UICheckUpdate* self = me.Get()) self->NextFile();
-        },
-        [me] {
-            if (UICheckUpdate* self = me.Get()) self->QuitApplication();
-        },
-        {});
+    Ask(UpdateQuestion(m_filesNeedUpdate.size()), &UICheckUpdate::NextFile);
 }
 
-void UICheckUpdate::AskListRetry() {
-    Ref<UICheckUpdate> me(this);
-    UIMessageBox::Show(
-        GetEngine(), kErrorQuestion, UIMessageBox::kDefaultTitle,
-        [me] {
-            if (UICheckUpdate* self = me.Get()) self->FetchList();
-        },
-        [me] {
-            if (UICheckUpdate* self = me.Get()) self->QuitApplication();
-        },
-        {});
-}
+void UICheckUpdate::AskListRetry() { Ask(kErrorQuestion, &UICheckUpdate::FetchList); }
 
-void UICheckUpdate::AskFileRetry() {
+void UICheckUpdate::AskFileRetry() { Ask(kErrorQuestion, &UICheckUpdate::DownloadFile); }
+
+void UICheckUpdate::Ask(const std::string& text, void (UICheckUpdate::*onConfirm)()) {
     Ref<UICheckUpdate> me(this);
     UIMessageBox::Show(
-        GetEngine(), kErrorQuestion, UIMessageBox::kDefaultTitle,
-        [me] {
-            if (UICheckUpdate* self = me.Get()) self->DownloadFile();
+        GetEngine(), text, UIMessageBox::kDefaultTitle,
+        [me, onConfirm] {
+            if (UICheckUpdate* self = me.Get()) (self->*onConfirm)();
         },
         [me] {
             if (UICheckUpdate* self = me.Get()) self->QuitApplication();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,14 @@ private:
     // The retry questions: confirm fetches the list (or the same file) again; cancel quits the application.
     void AskListRetry();
     void AskFileRetry();
+    // A question whose confirm runs `onConfirm` and whose cancel quits the application.
+    void Ask(const std::string& text, void (UICheckUpdate::*onConfirm)());
+    // GETs a small text whole (the list, its signature); `onComplete` gets the status, message and body. A
+    // failure without a response shows the list retry question.
+    void
+    FetchText(const std::string& url,
+              std::function<void(UICheckUpdate& self, int status, const std::string& message, const std::string& body)>
+                  onComplete);
     void FailFile(const std::string& status);
     void QuitApplication();
 
