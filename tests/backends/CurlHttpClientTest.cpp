@@ -1,5 +1,6 @@
 #include "backends/CurlHttpClient.h"
 #include "engine/core/MainThreadQueue.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestCertificates.h"
 #include "support/TestPaths.h"
 
@@ -25,31 +26,26 @@ using Kind = HttpError::Kind;
 
 constexpr auto kWaitLimit = 20s;
 
-std::string Pattern(size_t size) {
-    std::string s(size, '\0');
-    for (size_t i = 0; i < size; ++i) s[i] = char((i * 7 + i / 4096) & 0xff);
-    return s;
-}
-
-// A loopback server on its own threads; handlers that hold a response wait until the server stops.
-class LoopbackServer {
+// The routes these tests fetch; handlers that hold a response wait until the server stops.
+class LoopbackServer : public test::LoopbackHttpServer {
 public:
     LoopbackServer() {
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        httplib::Server& routes = Routes();
+        routes.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("hello\0world\xff", 12), "application/octet-stream");
         });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
         });
-        server_.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("it broke", "text/plain");
         });
-        server_.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(big, "application/octet-stream");
         });
-        server_.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        routes.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             const int left = std::stoi(req.matches[1]);
             if (left == 0) {
                 res.set_content("landed", "text/plain");
@@ -57,61 +53,27 @@ public:
                 res.set_redirect("/hop/" + std::to_string(left - 1));
             }
         });
-        server_.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+        routes.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::to_string(req.remote_port), "text/plain");
         });
         // Announces 1 MiB, sends a little, then closes the connection.
-        server_.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1u << 20, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
-                sink.write("partial", 7);
-                return false;
-            });
-        });
+        routes.Get("/drop",
+                   [](const httplib::Request&, httplib::Response& res) { SendThenDrop(res, 1u << 20, "partial"); });
         // Sends a little, then nothing until the server stops.
-        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(100, "application/octet-stream", [this](size_t, size_t, httplib::DataSink& sink) {
-                sink.write("0123456789", 10);
-                Hold();
-                return false;
-            });
-        });
+        routes.Get("/stall",
+                   [this](const httplib::Request&, httplib::Response& res) { SendThenStall(res, 100, "0123456789"); });
         // Streams without end while the client reads.
-        server_.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
                 static const std::string chunk(64 * 1024, 'e');
                 return sink.write(chunk.data(), chunk.size());
             });
         });
-        // Bound sockets already listen: connections wait in the backlog until the loop runs.
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        Start();
     }
-    ~LoopbackServer() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        cv_.notify_all();
-        server_.stop();
-        thread_.join();
-    }
+    ~LoopbackServer() { Stop(); }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-    const std::string big = Pattern(8u << 20);
-
-private:
-    void Hold() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return released_; });
-    }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool released_ = false;
+    const std::string big = test::PatternBytes(8u << 20);
 };
 
 // Everything one request reported, in order.
@@ -238,19 +200,7 @@ TEST_F(CurlHttpClientTest, LargeBodyStreamsInBoundedFragmentsInOrderWithRisingPr
 }
 
 TEST_F(CurlHttpClientTest, FailuresEndInOneErrorWithKindAndCode) {
-    // A port bound and closed again: nothing listens there, so connecting is refused.
-    std::string refusing;
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        ::close(fd);
-        refusing = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-    }
+    const std::string refusing = test::RefusingUrl();
     CurlHttpClientOptions options;
     options.stallTimeout = 1s;
     client = MakeClient(options);
@@ -325,34 +275,27 @@ TEST_F(CurlHttpClientTest, DestroyingTheClientInsideACallbackIsSafeAndSilencesTh
 }
 
 // An https server with a certificate for 127.0.0.1 signed by a test authority made here.
-class TlsServer {
+class TlsServer : public test::LoopbackHttpServer {
 public:
-    explicit TlsServer(const test::TempDir& dir)
-        : ca_(testing::MakeTestCa("Lumbera test CA")), caFile_(dir.Write("ca.pem", ca_.certPem).string()),
-          server_(Files(dir, testing::MakeServerCertificate(ca_, {"IP:127.0.0.1"})).first.c_str(),
-                  (dir.Path() / "server-key.pem").c_str()) {
-        server_.Get("/hello",
-                    [](const httplib::Request&, httplib::Response& res) { res.set_content("over tls", "text/plain"); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    explicit TlsServer(const test::TempDir& dir,
+                       const testing::PemIdentity& ca = testing::MakeTestCa("Lumbera test CA"))
+        : LoopbackHttpServer(MakeServer(dir, ca)), caFile_(dir.Write("ca.pem", ca.certPem).string()) {
+        Routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("over tls", "text/plain");
+        });
+        Start();
     }
-    ~TlsServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
     const std::string& CaFile() const { return caFile_; }
 
 private:
-    static std::pair<std::string, std::string> Files(const test::TempDir& dir, const testing::PemIdentity& id) {
-        return {dir.Write("server.pem", id.certPem).string(), dir.Write("server-key.pem", id.keyPem).string()};
+    static std::unique_ptr<httplib::Server> MakeServer(const test::TempDir& dir, const testing::PemIdentity& ca) {
+        const testing::PemIdentity id = testing::MakeServerCertificate(ca, {"IP:127.0.0.1"});
+        const std::string cert = dir.Write("server.pem", id.certPem).string();
+        const std::string key = dir.Write("server-key.pem", id.keyPem).string();
+        return std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
     }
 
-    testing::PemIdentity ca_;
     std::string caFile_;
-    httplib::SSLServer server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 TEST_F(CurlHttpClientTest, HttpsIsTrustedOnlyUnderTheConfiguredAuthority) {

@@ -166,7 +166,7 @@ TEST_F(HttpRequestMgrTest, TransportFailuresReportOnceWithSocketCodeOrZero) {
         std::string message; // part of the message
         int32_t code;        // -1: any but 0
     };
-    const std::string refusing = RefusingUrl();
+    const std::string refusing = test::RefusingUrl();
     const Case cases[] = {
         {refusing, "GET " + refusing, ECONNREFUSED},
         {server.Url("/drop"), server.Url("/drop"), -1},

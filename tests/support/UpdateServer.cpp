@@ -23,8 +23,8 @@ std::string ZipBytes(const std::map<std::string, std::string>& entries) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-UpdateServer::UpdateServer() : server_(std::make_unique<httplib::Server>()) {
-    server_->Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+UpdateServer::UpdateServer() {
+    Routes().Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string path = req.matches[1];
         Resource resource;
         {
@@ -59,31 +59,17 @@ UpdateServer::UpdateServer() : server_(std::make_unique<httplib::Server>()) {
                                              });
             return;
         }
-        res.set_content_provider(body->size(), "application/octet-stream",
-                                 [this, body, fault](size_t, size_t, httplib::DataSink& sink) {
-                                     sink.write(body->data(), body->size() / 2);
-                                     if (fault == Fault::Stall) {
-                                         std::unique_lock lock(mutex_);
-                                         cv_.wait(lock, [this] { return released_; });
-                                     }
-                                     return false;
-                                 });
+        if (fault == Fault::Stall)
+            SendThenStall(res, body->size(), body->substr(0, body->size() / 2));
+        else
+            SendThenDrop(res, body->size(), body->substr(0, body->size() / 2));
     });
     // One request per connection: a connection the client keeps would hold the server's stop for seconds.
-    server_->set_keep_alive_max_count(1);
-    // Headers and body go in separate writes; without this, delayed acknowledgements stall each response.
-    server_->set_tcp_nodelay(true);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    Routes().set_keep_alive_max_count(1);
+    Start();
 }
 
-UpdateServer::~UpdateServer() {
-    Release();
-    server_->stop();
-    thread_.join();
-}
-
-std::string UpdateServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+std::string UpdateServer::BaseUrl() const { return Url("/"); }
 
 void UpdateServer::Put(const std::string& path, std::string body, int status) {
     std::lock_guard lock(mutex_);
@@ -98,14 +84,6 @@ void UpdateServer::Remove(const std::string& path) {
 void UpdateServer::SetFault(const std::string& path, Fault fault) {
     std::lock_guard lock(mutex_);
     files_[path].fault = fault;
-}
-
-void UpdateServer::Release() {
-    {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-    }
-    cv_.notify_all();
 }
 
 std::string UpdateServer::Publish(const std::string& version, const std::map<std::string, std::string>& files) {

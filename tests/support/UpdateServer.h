@@ -1,23 +1,19 @@
 #pragma once
 
+#include "support/LoopbackHttpServer.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace lumbera::test {
 
 // A loopback update server for the hot update's tests: files by URL path, with faults to inject per path.
 // Paths are below the root without a leading "/" ("Android/md5files.txt").
-class UpdateServer {
+class UpdateServer : public LoopbackHttpServer {
 public:
     enum class Fault {
         None,
@@ -27,7 +23,7 @@ public:
     };
 
     UpdateServer();
-    ~UpdateServer();
+    ~UpdateServer() { Stop(); }
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
 
@@ -37,8 +33,6 @@ public:
     void Put(const std::string& path, std::string body, int status = 200);
     void Remove(const std::string& path);
     void SetFault(const std::string& path, Fault fault);
-    // Lets every stalled response end (with a dropped connection).
-    void Release();
 
     // The list "Android/md5files.txt" of `version` and, for each file, its zipped copy below
     // "Android/StreamingAssets/" (extension changed to zip). Returns the list text.
@@ -59,12 +53,8 @@ private:
         Fault fault = Fault::None;
     };
 
-    std::unique_ptr<httplib::Server> server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    bool released_ = false;
+    std::condition_variable cv_; // a request came
     std::map<std::string, Resource> files_;
     std::vector<std::string> requests_;
 };
