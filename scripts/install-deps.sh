@@ -22,6 +22,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-droid-fallback
   # tests and benchmarks; the window tests run under a real X server and click with XTest
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev xvfb xauth libx11-dev libxtst-dev
+  # the update tests serve a release through nginx (started by the test as the current user, no service);
+  # the update benchmark compares the client with curl, unzip and md5sum and reads GNU time's peak memory
+  nginx curl unzip time
 )
 
 missing=()
