@@ -172,6 +172,9 @@ bool UpdateServer::Start(std::string& error) {
         return false;
     }
     s.server.set_keep_alive_max_count(kKeepAliveRequests);
+    // A response goes out as two writes (head, then body); with Nagle's algorithm the body waits for the
+    // client's delayed acknowledgement of the head, about 40 ms per request on a kept-alive connection.
+    s.server.set_tcp_nodelay(true);
     // The library's default adds SO_REUSEPORT, which lets a second server share the port and take part of its
     // requests; a busy port must fail instead.
     s.server.set_socket_options([](socket_t sock) {
