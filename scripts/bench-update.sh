@@ -131,11 +131,13 @@ fetch_best="$(best "${fetch_times[@]}")"
 pipeline_best="$(best "${pipeline_times[@]}")"
 
 # The engine log has no time stamps: one more run with each stderr line stamped as it arrives, for the span
-# from the first "DownFile_Ver:" line to the last downloaded file's target line.
+# from the update window's first log line to the last downloaded file's target line.
 data="$work/data-stamped"
 LUMBERA_UPDATE_URL="${url}many/" "$lumbera" run "$package" --data-dir "$data" --confirm-questions \
   2>&1 >/dev/null | while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done >"$work/stamped.log"
-span_start="$(grep -m1 -F "DownFile_Ver:" "$work/stamped.log" | cut -d' ' -f1)"
+# A fresh data folder has no local list, so no "DownFile_Ver:" line: then the span starts at the first line
+# of the update window's first-run step (the package's Res.zip path).
+span_start="$(grep -m1 -F -e "DownFile_Ver:" -e "/Res.zip" "$work/stamped.log" | cut -d' ' -f1)"
 span_end="$(grep -F "] $data/Downloads/StreamingAssets/" "$work/stamped.log" | tail -1 | cut -d' ' -f1)"
 span="n/a"
 [ -n "$span_start" ] && [ -n "$span_end" ] && span="$(elapsed "$span_start" "$span_end")"
@@ -148,7 +150,7 @@ data="$work/data-big"
   env LUMBERA_UPDATE_URL="${url}big/" "$lumbera" run "$package" --data-dir "$data" --confirm-questions \
   --log-file "$work/big.log" >"$work/client.out" 2>"$work/client.err"
 grep -q "bench: game started" "$work/client.out" || { say "the big update did not start the game"; cat "$work/client.err" >&2; exit 1; }
-[ "$(downloaded "$data" "$work/big.log")" -eq 2 ] || { say "the big update did not download its files"; exit 1; }
+[ "$(downloaded "$data" "$work/big.log")" -eq "$(listed big | wc -l)" ] || { say "the big update did not download its files"; exit 1; }
 /usr/bin/time -v -o "$work/time-idle.txt" \
   env LUMBERA_UPDATE_URL="${url}big/" "$lumbera" run "$package" --data-dir "$data" --confirm-questions \
   --log-file "$work/idle.log" >"$work/client.out" 2>"$work/client.err"
