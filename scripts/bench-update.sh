@@ -45,6 +45,10 @@ now() { echo "$EPOCHREALTIME"; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
+# On an ext4 without a journal, creating a file skips (and reads) every inode freed in the last 5 seconds, or
+# 305 while its inode table block is not yet written back; so the files removed by one measurement would slow
+# the next. Each timed step starts after the removals are written back and that time is over.
+settle() { sync; sleep 6; }
 
 # The game of every release here quits as soon as it starts.
 quick_game() {
@@ -93,6 +97,7 @@ say "a/b) $count files: client runs, curl fetches, curl + unzip + md5sum (best o
 client_times=() fetch_times=() pipeline_times=()
 for r in $(seq "$repeat"); do
   data="$work/data-$r"
+  settle
   t0="$(now)"
   client many "$data" --log-file "$work/client-$r.log"
   t1="$(now)"
@@ -110,6 +115,7 @@ for r in $(seq "$repeat"); do
     if [[ "$name" == *.* ]]; then zipped="${path%.*}.zip"; else zipped="$path.zip"; fi
     printf 'url = "%sAndroid/StreamingAssets/%s"\noutput = "%s/%s"\n' "${url}many/" "$zipped" "$cli" "$zipped"
   done >"$work/curl.cfg"
+  settle
   t0="$(now)"
   curl --silent --show-error --fail --create-dirs --config "$work/curl.cfg"
   t1="$(now)"
@@ -133,6 +139,7 @@ pipeline_best="$(best "${pipeline_times[@]}")"
 # The engine log has no time stamps: one more run with each stderr line stamped as it arrives, for the span
 # from the update window's first log line to the last downloaded file's target line.
 data="$work/data-stamped"
+settle
 LUMBERA_UPDATE_URL="${url}many/" "$lumbera" run "$package" --data-dir "$data" --confirm-questions \
   2>&1 >/dev/null | while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done >"$work/stamped.log"
 # A fresh data folder has no local list, so no "DownFile_Ver:" line: then the span starts at the first line
