@@ -148,6 +148,10 @@ span_start="$(grep -m1 -F -e "DownFile_Ver:" -e "/Res.zip" "$work/stamped.log" |
 span_end="$(grep -F "] $data/Downloads/StreamingAssets/" "$work/stamped.log" | tail -1 | cut -d' ' -f1)"
 span="n/a"
 [ -n "$span_start" ] && [ -n "$span_end" ] && span="$(elapsed "$span_start" "$span_end")"
+# The downloads alone: from the press on the question's sure button (logged by --confirm-questions).
+pressed="$(grep -m1 -F -e "--confirm-questions: pressing" "$work/stamped.log" | cut -d' ' -f1)"
+downloads="n/a"
+[ -n "$pressed" ] && [ -n "$span_end" ] && downloads="$(elapsed "$pressed" "$span_end")"
 rm -rf "$data"
 
 say "c) peak memory: one $big_mib MiB file, then the idle run on the same data folder"
@@ -175,5 +179,6 @@ printf '%-58s %10s %10s %8s\n' "c) peak RSS, $big_mib MiB update - idle run (MiB
   "$(awk -v a="$big_kib" -v b="$idle_kib" 'BEGIN { printf "%.1f", (a - b) / 1024 }')" "0" "< 16"
 echo
 echo "seconds (best of $repeat): client $client_best, curl fetch $fetch_best, curl + unzip + md5sum $pipeline_best;"
-echo "client, first DownFile_Ver: line to last target line: $span s (stderr stamped as it arrives)"
+echo "client, update window's first log line to last target line: $span s, of which the downloads (sure button"
+echo "pressed to last target line) $downloads s (one more run, stderr stamped as it arrives)"
 echo "peak RSS: update $((big_kib / 1024)) MiB, idle $((idle_kib / 1024)) MiB"
