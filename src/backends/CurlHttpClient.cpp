@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -104,6 +105,7 @@ struct CurlHttpClient::Worker {
 
     // Worker thread only.
     std::unordered_map<HttpRequestId, std::unique_ptr<Transfer>> transfers;
+    std::vector<std::function<void()>> batch;
     std::thread thread;
 
     Worker(Sink s, CurlHttpClientOptions o) : sink(std::move(s)), options(std::move(o)) {
@@ -128,9 +130,11 @@ struct CurlHttpClient::Worker {
         curl_global_cleanup();
     }
 
-    // Runs `deliver` on the owner's thread unless the request ended by then; `final` ends it.
+    // Runs `deliver` on the owner's thread unless the request ended by then; `final` ends it. Events wait in
+    // `batch` until the end of the loop's turn: one wake-up of the owner per turn rather than one per event
+    // (a small file's head, body, progress and end come in one turn).
     template <class Fn> void Post(const std::shared_ptr<Request>& request, bool final, Fn deliver) {
-        sink([request, final, deliver = std::move(deliver), table = std::weak_ptr<Table>(live)]() mutable {
+        batch.push_back([request, final, deliver = std::move(deliver), table = std::weak_ptr<Table>(live)]() mutable {
             if (request->ended) return;
             if (final) {
                 request->ended = true;
@@ -138,6 +142,24 @@ struct CurlHttpClient::Worker {
             }
             deliver(*request);
         });
+    }
+
+    void Flush() {
+        if (batch.empty()) return;
+        sink([events = std::move(batch)]() mutable {
+            // One event that raises must not cost the others theirs (a lost completion would leave its
+            // request waiting for ever): the first error goes to the queue once all have run.
+            std::exception_ptr first;
+            for (auto& event : events) {
+                try {
+                    event();
+                } catch (...) {
+                    if (!first) first = std::current_exception();
+                }
+            }
+            if (first) std::rethrow_exception(first);
+        });
+        batch = {};
     }
 
     void SendHead(Transfer& t) {
@@ -282,6 +304,7 @@ struct CurlHttpClient::Worker {
                 curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
                 if (t) Finish(*t, message->data.result);
             }
+            Flush();
             // A paused transfer resumes once the owner has taken its queued body; look again soon. Asked after
             // the transfers ran, since most pauses start inside curl_multi_perform.
             const bool anyPaused =

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace lumbera {
@@ -272,6 +273,21 @@ TEST_F(CurlHttpClientTest, DestroyingTheClientInsideACallbackIsSafeAndSilencesTh
     EXPECT_EQ(r.order.size(), seenR);
     EXPECT_EQ(other.order.size(), seenOther);
     EXPECT_EQ(r.order, std::vector<std::string>{"head"});
+}
+
+TEST_F(CurlHttpClientTest, ACallbackThatRaisesCostsTheOthersNothing) {
+    // A small response's events arrive together; the head's error must not swallow the body and the end.
+    Record r;
+    HttpRequestCallbacks c = Recording(r);
+    c.onHead = [](int, const std::string&) { throw std::runtime_error("head handler broke"); };
+    client->Get(server.Url("/hello"), std::move(c));
+    std::vector<std::string> raised;
+    const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+    while (!r.Ended() && queue.WaitUntil(deadline))
+        queue.Drain([&](std::string_view, std::string_view error) { raised.emplace_back(error); });
+    EXPECT_EQ(r.order, (std::vector<std::string>{"body", "progress", "complete"}));
+    EXPECT_EQ(r.body, std::string("hello\0world\xff", 12));
+    EXPECT_EQ(raised, std::vector<std::string>{"head handler broke"});
 }
 
 // An https server with a certificate for 127.0.0.1 signed by a test authority made here.
