@@ -434,6 +434,19 @@ TEST_F(CheckUpdate, AFullDiskIsAFileErrorWithTheSystemsReason) {
     EXPECT_FALSE(fs::exists(Downloads() / "full/big.bin.part"));
 }
 
+TEST_F(CheckUpdate, AWriteErrorOnTheDownloadIsAFileErrorWithTheSystemsReason) {
+    // Without a tmpfs to fill: the download file stands for a device whose every write fails for lack of space.
+    LocalList("1.05", {});
+    fs::create_symlink("/dev/full", Downloads() / "tmp.zip");
+    server.Publish("1.05", {{"a.txt", std::string(64 * 1024, 'a')}});
+    Open();
+    Question();
+    Answer(true);
+    EXPECT_EQ(Question(), kQuestion);
+    EXPECT_THAT(Status(), HasSubstr("No space left on device"));
+    EXPECT_FALSE(fs::exists(Downloads() / "a.txt"));
+}
+
 // With the publisher's key configured, only a list whose signature checks is used.
 class SignedCheckUpdate : public CheckUpdate {
 protected:
