@@ -31,15 +31,8 @@ lumbera="$root/build/bin/lumbera"
 package="$root/examples/update"
 
 work="$(mktemp -d /tmp/lumbera-bench-update.XXXXXX)"
-server=""
-cleanup() {
-  if [ -n "$server" ]; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/dev-server.sh
+trap 'stop_dev_server; rm -rf "$work"' EXIT
 
 say() { echo "bench-update: $*" >&2; }
 now() { echo "$EPOCHREALTIME"; }
@@ -69,15 +62,8 @@ say "publishing"
 "$lumbera" publish "$work/content" "$work/srv/big" --version 1.01 --scripts "$work/big" >/dev/null 2>&1
 rm -rf "$work/big" # the published zip is all the runs need
 
-"$lumbera" serve --update "$work/srv" --port 0 >"$work/address" 2>"$work/server.log" &
-server=$!
-for _ in $(seq 100); do
-  grep -q "^Serving .* on http://" "$work/address" && break
-  kill -0 "$server" 2>/dev/null || { say "the server did not start"; exit 1; }
-  sleep 0.1
-done
-url="$(sed -n 's|^Serving .* on \(http://[^ ]*/\)$|\1|p' "$work/address")"
-[ -n "$url" ] || { say "the server did not say where it listens"; exit 1; }
+start_dev_server bench-update " on http://" "$lumbera" serve --update "$work/srv" --port 0
+url="http://$url"
 say "serving on $url"
 
 # The listed paths of a published release, and where the client puts them.

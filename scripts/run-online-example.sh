@@ -10,25 +10,11 @@ build/bin/lumbera pack examples/online/content examples/online/StreamingAssets
 
 data="build/online-example-data"
 work="$(mktemp -d)"
-build/bin/lumbera serve --game --port 0 --broadcast-every 1 >"$work/address" 2>"$work/server.log" &
-server=$!
-stop_server() {
-  kill -TERM "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  echo "--- server log"
-  cat "$work/server.log"
-  rm -rf "$work"
-}
-trap stop_server EXIT
-
+source scripts/dev-server.sh
+trap 'stop_dev_server --log; rm -rf "$work"' EXIT
 # The server prints "lumbera serve: game server on ws://127.0.0.1:PORT" once it listens.
-for _ in $(seq 100); do
-  grep -q "game server on" "$work/address" && break
-  kill -0 "$server" 2>/dev/null || { echo "run-online-example: the server did not start" >&2; exit 1; }
-  sleep 0.1
-done
-url="$(sed -n 's/^lumbera serve: game server on //p' "$work/address")"
-[ -n "$url" ] || { echo "run-online-example: the server did not say where it listens" >&2; exit 1; }
+start_dev_server run-online-example "lumbera serve: game server on " \
+  build/bin/lumbera serve --game --port 0 --broadcast-every 1
 echo "run-online-example: server on $url"
 
 # The scripts read the address from OnlineServer.lua; the copy in the download folder's Lua folder is found

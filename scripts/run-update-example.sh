@@ -15,25 +15,11 @@ build/bin/lumbera publish examples/update/release/content "$published" --version
   --scripts examples/update/release/scripts
 
 work="$(mktemp -d)"
-build/bin/lumbera serve --update "$published" --port 0 >"$work/address" 2>"$work/server.log" &
-server=$!
-stop_server() {
-  kill -TERM "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  echo "--- server log"
-  cat "$work/server.log"
-  rm -rf "$work"
-}
-trap stop_server EXIT
-
+source scripts/dev-server.sh
+trap 'stop_dev_server --log; rm -rf "$work"' EXIT
 # The server prints "Serving DIR on http://HOST:PORT/" once it listens.
-for _ in $(seq 100); do
-  grep -q "^Serving .* on http://" "$work/address" && break
-  kill -0 "$server" 2>/dev/null || { echo "run-update-example: the server did not start" >&2; exit 1; }
-  sleep 0.1
-done
-url="$(sed -n 's|^Serving .* on \(http://[^ ]*/\)$|\1|p' "$work/address")"
-[ -n "$url" ] || { echo "run-update-example: the server did not say where it listens" >&2; exit 1; }
+start_dev_server run-update-example " on http://" build/bin/lumbera serve --update "$published" --port 0
+url="http://$url"
 echo "run-update-example: release 1.01 served on $url"
 
 # The example's Net/HttpConfig.lua takes the server from LUMBERA_UPDATE_URL.
