@@ -1,6 +1,7 @@
 // The hot update of many small files over loopback, against the bare transfers of the same archives one after
 // another through the same HTTP client (the baseline): what the screen adds per file (streaming to tmp.zip,
 // unpacking, the digest, the rename, the list rewrite) as a ratio of the network's own cost.
+#include "BenchClient.h"
 #include "app/ScriptApis.h"
 #include "app/ShellComponents.h"
 #include "backends/CurlHttpClient.h"
@@ -35,14 +36,7 @@
 namespace lumbera::bench {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kFiles = 1000;
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The update server: a list of kFiles small files and their archives, kept connections.
 struct Server {
@@ -85,48 +79,26 @@ struct Server {
     std::thread thread;
 };
 
-// A client with a package whose configuration names the server.
-struct Rig {
-    Rig() {
+// The server, made before the client that names it.
+struct ServerFirst {
+    ServerFirst() {
         std::random_device rd;
-        root = fs::temp_directory_path() / ("lumbera-bench-update-" + std::to_string(rd()));
-        fs::create_directories(root);
-        server = std::make_unique<Server>(root);
-        const fs::path package = root / "package";
-        Services& services = engine.GetServices();
-        AppPaths& paths = services.Set(AppPaths{});
-        paths.packageDir = package.string();
-        paths.applicationDataPath = paths.packageDir;
-        paths.writableDataDir = (root / "data").string();
-        AppConfig& config = services.Set(AppConfig{});
-        config.appVersion = "1.05";
-        crash = std::make_unique<DesktopCrashReporter>(root / "crash");
-        services.crashReporter.Wire(*crash);
-        services.http.Wire(http);
-        engine.SetWorkers(std::make_unique<ManualWorkers>());
-        SetUpContent(engine);
-        RegisterShellComponents(engine.ComponentTypes());
-        RegisterScriptApis(engine);
-        EnsureUiRoot(engine);
-        const fs::path lua = package / "Resources/Lua";
-        WriteFile(lua / "Main.lua", "function Main() end");
-        WriteFile(lua / "Global/LGameMgr.lua", "local t = {}\nfunction t.Start() end\nreturn t\n");
-        WriteFile(lua / "Net/HttpConfig.lua", "UpdateUrl = '" + server->Url() + "'\n");
-        BundleWriter manifest(std::string(BundleManifest::kBundleName));
-        manifest.AddManifest(BundleManifestData{{}, {}});
-        std::string error;
-        if (!manifest.Write(package / "StreamingAssets" / BundleManifest::kBundleName, error))
-            throw std::runtime_error(error);
-        gm = engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
-        engine.Step(0.016);
-        gm->StartGame(false);
-        engine.Step(0.016);
+        const fs::path scratch = fs::temp_directory_path() / ("lumbera-bench-update-zip-" + std::to_string(rd()));
+        fs::create_directories(scratch);
+        server = std::make_unique<Server>(scratch);
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
     }
+    std::unique_ptr<Server> server;
+};
+
+// A client with a package whose configuration names the server.
+struct Rig : ServerFirst, BenchClient {
+    // The server is a base made first, so its address is there for the package.
+    Rig() : BenchClient("update", [url = server->Url()](BenchClient& c) { SetUp(c, url); }) {}
     ~Rig() {
         // The transfers are over; the server goes before the client keeps no connection it waits for.
         server.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     // As the main loop on the real clock: events run as they come, frames every 1/60 s, until done holds.
@@ -148,12 +120,19 @@ struct Rig {
         WriteFile(downloads / "md5files.txt", "1.05\n");
     }
 
-    fs::path root;
-    std::unique_ptr<Server> server;
-    std::unique_ptr<DesktopCrashReporter> crash;
-    CurlHttpClient http{[this](std::function<void()> event) { engine.Queue().Post(std::move(event), "HTTP event"); }};
-    Engine engine;
-    GameMgr* gm = nullptr;
+private:
+    static void SetUp(BenchClient& c, const std::string& url) {
+        c.Config().appVersion = "1.05";
+        const fs::path lua = c.Lua();
+        WriteFile(lua / "Main.lua", "function Main() end");
+        WriteFile(lua / "Global/LGameMgr.lua", "local t = {}\nfunction t.Start() end\nreturn t\n");
+        WriteFile(lua / "Net/HttpConfig.lua", "UpdateUrl = '" + url + "'\n");
+        BundleWriter manifest(std::string(BundleManifest::kBundleName));
+        manifest.AddManifest(BundleManifestData{{}, {}});
+        std::string error;
+        if (!manifest.Write(c.package / "StreamingAssets" / BundleManifest::kBundleName, error))
+            throw std::runtime_error(error);
+    }
 };
 
 void BM_UpdateManySmallFiles(benchmark::State& state) {
