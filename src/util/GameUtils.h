@@ -1,7 +1,12 @@
 #pragma once
 
 #include "content/ZipUnpacker.h"
+#include "engine/scene/SceneObject.h"
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -11,8 +16,14 @@
 namespace lumbera {
 
 class ByteBuffer;
+class Camera;
+class Component;
 class Engine;
+class HttpGetRequest;
+class ObjectTemplate;
+class RectTransform;
 class Texture;
+class Transform;
 
 // The static utilities scripts reach through the `GameUtils` table. Every member takes the engine it acts in
 // (its log, services and assets); each group of members lives in a file of its own (GameUtilsFiles.cpp,
@@ -89,6 +100,63 @@ public:
     // Byte buffers (GameUtilsBuffers.cpp): a new empty one for writing, or one that reads the given bytes.
     static ByteBuffer NewByteBuffer();
     static ByteBuffer NewByteBuffer(const std::vector<uint8_t>& bytes);
+
+    // Placement (GameUtilsPlacement.cpp). The members that act on a transform are given the scene object's
+    // (scripts may pass either). Angles are degrees.
+
+    // A copy of the template (or of a scene object) attached to parent, when given, keeping its world
+    // placement, with local scale (1, 1, 1); null (and the engine's log line) when it cannot be built.
+    static SceneObject* CopyUIPrefab(const ObjectTemplate& forCopy, Transform* parent);
+    static SceneObject* CopyUIPrefab(Engine& engine, const SceneObject& forCopy, Transform* parent);
+    // The world point as camera c shows it on the screen, in the local coordinates of rect. A rectangle under a
+    // screen-space canvas lies in screen pixels; one under a world-space canvas is seen through the window
+    // manager's UI camera. (0, 0) when the view ray misses the rectangle's plane or a world-space rectangle has
+    // no live UI camera.
+    static glm::vec2 World2UILocalPosition(Engine& engine, const Camera& c, const RectTransform& rect,
+                                           const glm::vec3& worldPoint);
+    // The object's component of that registered type, added when it has none. Throws std::runtime_error for a
+    // type name the engine does not know.
+    static Component& GetComponent(const std::string& t, SceneObject& go);
+    template <class T> static T& GetComponent(SceneObject& go) {
+        if (T* c = go.GetComponent<T>()) return *c;
+        return *go.AddComponent<T>();
+    }
+    // The layer of that name (LayerNames); an unknown name is logged and changes nothing.
+    static void SetLayer(Engine& engine, SceneObject& go, const std::string& layerName, bool includeChild);
+    // With includeChild, every descendant too, depth first. A number outside 0 to 31 is logged and changes
+    // nothing (an object there would be on no camera's layer).
+    static void SetLayer(Engine& engine, SceneObject& go, int layerIndex, bool includeChild);
+
+    static void GetPosition(const Transform& trans, float& x, float& y, float& z);
+    static void SetPosition(Transform& trans, float x, float y, float z);
+    static void SetPosition(Transform& trans, const glm::vec3& position);
+    // Turns the transform the shortest way so that its up axis points along delta; a zero or not finite
+    // direction points nowhere and leaves it unchanged.
+    static void SetTransformUp(Transform& trans, const glm::vec3& delta);
+    static void GetLocalPosition(const Transform& trans, float& x, float& y, float& z);
+    static void SetLocalPosition(Transform& trans, float x, float y, float z);
+    static void GetLocalScale(const Transform& trans, float& x, float& y, float& z);
+    static void SetLocalScale(Transform& trans, float x, float y, float z);
+    // Throw std::runtime_error when the transform is no UI rectangle.
+    static void SetAnchoredPosition(Transform& trans, float x, float y);
+    static void SetAnchoredPosition3D(Transform& trans, float x, float y, float z);
+    // The rotation relative to the parent.
+    static void GetEulerAngle(const Transform& trans, float& x, float& y, float& z);
+    static void SetEulerAngle(Transform& trans, float x, float y, float z);
+    // Faces the world point (x, its own world height, z), turning about the vertical only.
+    static void LookAt(Transform& trans, float x, float z);
+    // Faces the world point with world up kept up as far as it can be; nothing when the point is where the
+    // transform is.
+    static void LookAt(Transform& trans, float x, float y, float z);
+    // Only logs "!!!!!".
+    static void DelayShow(Engine& engine, SceneObject& go, float delay);
+    // Whether a UI element lies under the current pointer (the first touch); false without a current event
+    // system or a pointer.
+    static bool IsInputTouchOverUI(Engine& engine);
+
+    // A GET of the URL, not sent yet (HttpGetRequest.h).
+    static HttpGetRequest NewHttpRequest(Engine& engine, const std::string& url,
+                                         std::function<void(HttpGetRequest)> finishCall);
 };
 
 } // namespace lumbera

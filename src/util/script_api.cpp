@@ -1,10 +1,14 @@
 #include "util/script_api.h"
 
 #include "engine/assets/Texture.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/RectTransform.h"
+#include "engine/template/ObjectTemplate.h"
 #include "net/ByteBuffer.h"
 #include "script/binding/Binding.h"
 #include "util/GameUtils.h"
+#include "util/HttpGetRequest.h"
 
 namespace lumbera {
 
@@ -15,6 +19,61 @@ ByteBuffer NewByteBufferOver(const std::vector<uint8_t>& bytes) { return GameUti
 // Scripts hold streams of bytes as byte buffers.
 void UnzipBuffer(Engine& engine, const ByteBuffer& buffer, const std::string& outputPath) {
     GameUtils::UnzipFileByBytes(engine, buffer.Content(), outputPath);
+}
+
+// A member that acts on a transform, taking the scene object instead (its transform).
+template <auto F> struct OnObject;
+template <class R, class Tr, class... A, R (*F)(Tr&, A...)> struct OnObject<F> {
+    static R Call(SceneObject& go, A... args) { return F(go.GetTransform(), std::forward<A>(args)...); }
+};
+template <auto F> inline constexpr auto kOnObject = &OnObject<F>::Call;
+
+using Xyz = void (*)(Transform&, float, float, float);
+constexpr Xyz kSetPosition = &GameUtils::SetPosition;
+constexpr auto kSetPositionAt = static_cast<void (*)(Transform&, const glm::vec3&)>(&GameUtils::SetPosition);
+constexpr Xyz kLookAt = &GameUtils::LookAt;
+constexpr auto kLookAtLevel = static_cast<void (*)(Transform&, float, float)>(&GameUtils::LookAt);
+constexpr auto kSetLayerNamed =
+    static_cast<void (*)(Engine&, SceneObject&, const std::string&, bool)>(&GameUtils::SetLayer);
+constexpr auto kSetLayerNumber = static_cast<void (*)(Engine&, SceneObject&, int, bool)>(&GameUtils::SetLayer);
+
+// The parent of a copy may be given as a scene object, a transform or nothing.
+SceneObject* CopyTemplate(const ObjectTemplate& forCopy, Transform* parent) {
+    return GameUtils::CopyUIPrefab(forCopy, parent);
+}
+SceneObject* CopyTemplateUnder(const ObjectTemplate& forCopy, SceneObject& parent) {
+    return GameUtils::CopyUIPrefab(forCopy, &parent.GetTransform());
+}
+SceneObject* CopyObject(Engine& engine, const SceneObject& forCopy, Transform* parent) {
+    return GameUtils::CopyUIPrefab(engine, forCopy, parent);
+}
+SceneObject* CopyObjectUnder(Engine& engine, const SceneObject& forCopy, SceneObject& parent) {
+    return GameUtils::CopyUIPrefab(engine, forCopy, &parent.GetTransform());
+}
+Component* GetOrAddComponent(const std::string& t, SceneObject& go) { return &GameUtils::GetComponent(t, go); }
+
+HttpGetRequest NewRequest(Engine& engine, const std::string& url, std::function<void(HttpGetRequest)> finishCall) {
+    return GameUtils::NewHttpRequest(engine, url, std::move(finishCall));
+}
+std::string UriOf(const HttpGetRequest& r) { return r.Uri(); }
+std::string TextOf(const HttpGetRequest& r) { return r.Text(); }
+std::string MessageOf(const HttpGetRequest& r) { return r.Message(); }
+std::string ExceptionOf(const HttpGetRequest& r) { return r.Exception(); }
+bool SameRequest(const HttpGetRequest& a, const HttpGetRequest& b) { return a == b; }
+
+void RegisterHttpGetRequest(lua_State* L) {
+    script::Class<HttpGetRequest>(L, "HttpGetRequest")
+        .Property<&UriOf, &HttpGetRequest::SetUri>("Uri")
+        .Property<&HttpGetRequest::StateValue>("State")
+        .Property<&HttpGetRequest::IsDone>("IsDone")
+        .Property<&HttpGetRequest::StatusCode>("StatusCode")
+        .Property<&MessageOf>("Message")
+        .Property<&TextOf>("Text")
+        .Property<&HttpGetRequest::Bytes>("Bytes")
+        .Property<&ExceptionOf>("Exception")
+        .Method<&HttpGetRequest::Send>("Send")
+        .Method<&HttpGetRequest::Abort>("Abort")
+        .Meta<&SameRequest>("__eq");
 }
 
 } // namespace
@@ -38,7 +97,28 @@ void RegisterUtilScriptApi(lua_State* L) {
         .Static<&GameUtils::CaptureScreenAndRotateSave>("CaptureScreenAndRotateSave")
         .Static<&GameUtils::RotateTexture>("RotateTexture")
         .Static<&GameUtils::GetAppVersion>("GetAppVersion")
-        .Static<&NewEmptyByteBuffer, &NewByteBufferOver>("NewByteBuffer");
+        .Static<&NewEmptyByteBuffer, &NewByteBufferOver>("NewByteBuffer")
+        .Static<&CopyTemplate, &CopyTemplateUnder, &CopyObject, &CopyObjectUnder>("CopyUIPrefab")
+        .Static<&GameUtils::World2UILocalPosition>("World2UILocalPosition")
+        .Static<&GetOrAddComponent>("GetComponent")
+        .Static<kSetLayerNamed, kSetLayerNumber>("SetLayer")
+        .Static<kOnObject<&GameUtils::GetPosition>, &GameUtils::GetPosition>("GetPosition")
+        .Static<kOnObject<kSetPosition>, kSetPosition, kSetPositionAt>("SetPosition")
+        .Static<&GameUtils::SetTransformUp>("SetTransformUp")
+        .Static<kOnObject<&GameUtils::GetLocalPosition>, &GameUtils::GetLocalPosition>("GetLocalPosition")
+        .Static<kOnObject<&GameUtils::SetLocalPosition>, &GameUtils::SetLocalPosition>("SetLocalPosition")
+        .Static<kOnObject<&GameUtils::GetLocalScale>, &GameUtils::GetLocalScale>("GetLocalScale")
+        .Static<kOnObject<&GameUtils::SetLocalScale>, &GameUtils::SetLocalScale>("SetLocalScale")
+        .Static<kOnObject<&GameUtils::SetAnchoredPosition>, &GameUtils::SetAnchoredPosition>("SetAnchoredPosition")
+        .Static<kOnObject<&GameUtils::SetAnchoredPosition3D>, &GameUtils::SetAnchoredPosition3D>(
+            "SetAnchoredPosition3D")
+        .Static<kOnObject<&GameUtils::GetEulerAngle>, &GameUtils::GetEulerAngle>("GetEulerAngle")
+        .Static<kOnObject<&GameUtils::SetEulerAngle>, &GameUtils::SetEulerAngle>("SetEulerAngle")
+        .Static<kOnObject<kLookAtLevel>, kLookAtLevel, kOnObject<kLookAt>, kLookAt>("LookAt")
+        .Static<&GameUtils::DelayShow>("DelayShow")
+        .Static<&GameUtils::IsInputTouchOverUI>("IsInputTouchOverUI")
+        .Static<&NewRequest>("NewHttpRequest");
+    RegisterHttpGetRequest(L);
 }
 
 } // namespace lumbera

@@ -79,6 +79,12 @@ const PointerEventData* PointerInput::Pointer(int pointerId) const {
     return it == pointers_.end() ? nullptr : &it->second.data;
 }
 
+const PointerEventData* PointerInput::CurrentPointer() const {
+    for (const auto& [id, state] : pointers_)
+        if (state.pressed) return &state.data;
+    return pointers_.empty() ? nullptr : &pointers_.begin()->second.data;
+}
+
 void PointerInput::Process() {
     if (source_) {
         polled_.clear();

@@ -50,6 +50,9 @@ public:
 
     // The pointer's current event data; null for a pointer never seen.
     const PointerEventData* Pointer(int pointerId) const;
+    // Where the pointer is now: the pressed pointer of the lowest id (the first touch), else the last seen
+    // pointer of the lowest id (a mouse that only moved); null when no pointer was ever seen.
+    const PointerEventData* CurrentPointer() const;
 
 private:
     struct Gesture {
