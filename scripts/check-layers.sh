@@ -23,7 +23,7 @@ allowed=(
   "content:base engine/* script/* platform_if core"
   "net:base engine/* script/* platform_if core"
   "ui:base engine/* script/* platform_if core content net"
-  "util:base engine/* script/* platform_if core content net ui"
+  "util:base engine/* script/* platform_if platform core content net ui"
   "platform:base platform_if core"
   "backends:base platform_if"
   "tools:base engine/* platform_if"

@@ -9,6 +9,7 @@
 #include "backends/BeastWebSockets.h"
 #include "backends/CurlHttpClient.h"
 #include "backends/DesktopCrashReporter.h"
+#include "backends/DesktopDeviceInfo.h"
 #include "backends/DesktopHostActivity.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
@@ -146,6 +147,7 @@ bool Application::Init(std::string& error) {
     // Told once here; every wss:// connection then fails to verify and says so itself.
     if (!webSockets_->SetupError().empty()) engine.GetLog().Error(webSockets_->SetupError());
     services.webSockets.Wire(*webSockets_);
+    services.device.Wire(std::make_shared<DesktopDeviceInfo>());
     services.imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
     services.fonts.Wire(std::make_shared<SdlTtfFontEngine>(
         options_.defaultFonts.empty() ? SdlTtfFontEngine::KnownDefaultFonts()

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -96,6 +97,71 @@ public:
 
     // The application's version text: config.json "appVersion" (GameUtilsApp.cpp).
     static std::string GetAppVersion(Engine& engine);
+
+    // Device, channel and analytics (GameUtilsDevice.cpp). The device facts come from the engine's device
+    // information; every other member is one call of the host activity's method of the name given, with the
+    // arguments in order. A failed host call throws JavaBridgeError with the bridge's text.
+
+    static uint8_t GetLogonType() { return 2; }
+    static uint8_t GetValidateFlags();
+    // The advertising id exists on other platforms only.
+    static std::string GetIDFA() { return {}; }
+    // The OAID arrives on its own as a host message to the application root.
+    static void GetOAID() {}
+    // Each logs "系统版本: " / "设备型号: " followed by the text.
+    static std::string GetOsVersion(Engine& engine);
+    static std::string GetPhoneModel(Engine& engine);
+    // "WIFI" through a local network, "4G" through the carrier's data network, "UnKnow" without a way out.
+    static std::string GetNetType(Engine& engine);
+    // A new random (version 4) GUID: 32 lowercase hex digits grouped 8-4-4-4-12 by hyphens.
+    static std::string GetGuid();
+    // The first four bytes of the device's last address, lowest byte first (192.168.1.20 is 0x1401A8C0); 0
+    // when the device has no address.
+    static uint32_t GetIP(Engine& engine);
+
+    // "GetIMEI"; GetMachineID is the MD5 (32 lowercase hex digits) of its text.
+    static std::string GetIMEI(Engine& engine);
+    static std::string GetMachineID(Engine& engine);
+    // "GetChannelInfo", logged as "ChannelInfo：" followed by the text.
+    static std::string GetChannelInfo(Engine& engine);
+    static std::string GetOperators(Engine& engine);
+    static std::string GetTextFromClipboard(Engine& engine);
+
+    static void CopyTextToClipboard(Engine& engine, const std::string& strText);
+    static int32_t RequestPermission(Engine& engine, const std::string& permission, const std::string& warn,
+                                     int32_t requestCode);
+    // Logs "获取手机权限:" followed by the permissions.
+    static void RequestPermissionList(Engine& engine, const std::string& permissions);
+    // Logs "是否有权限:" followed by the permission.
+    static bool HasPermission(Engine& engine, const std::string& permission);
+    static void getLoginToken(Engine& engine, int32_t timeout);
+    static void onKeyLogin(Engine& engine, int32_t timeout);
+    // GoToApp and GoToALiWebApp both open the payment page ("h5Pay").
+    static void GoToApp(Engine& engine, const std::string& appUrl);
+    static void GoToALiWebApp(Engine& engine, const std::string& appUrl);
+    static void GoToWebApp(Engine& engine, const std::string& appUrl);
+    static void GoToBindZFB(Engine& engine, const std::string& appUrl);
+    static void relaunchApp(Engine& engine);
+    // "InitSDK", logged as "初始化sdk".
+    static void OnInitSDK(Engine& engine);
+    // Logs "initBugly:" followed by the three values separated by "|".
+    static void initBugly(Engine& engine, const std::string& oaid, const std::string& appVersion,
+                          const std::string& buildNumber);
+    // Analytics reports, each logged with its label ("次日留存上报:", "注册上报:", "1充值上报:", "2充值上报:").
+    static void RequestDaystep(Engine& engine, int32_t day);
+    static void RequestRegister(Engine& engine, const std::string& platform);
+    static void RequestOnPurchase(Engine& engine, const std::string& goodsType, const std::string& goodsName,
+                                  const std::string& goodsId, int32_t count, const std::string& payChannel,
+                                  const std::string& currency, bool isSuccess, int32_t amount);
+    static void RequestOnPay(Engine& engine, int32_t amount);
+    static void onSignIn(Engine& engine, const std::string& strText);
+    static void onSignOff(Engine& engine);
+    static void onPageStart(Engine& engine, const std::string& strText);
+    static void onPageEnd(Engine& engine, const std::string& strText);
+    static void onEventObject(Engine& engine, const std::string& eventId, const std::string& json);
+
+    // The screen rotates on its own, yet to none of the four orientations.
+    static void SetScreenAutoRotation(Engine& engine);
 
     // Byte buffers (GameUtilsBuffers.cpp): a new empty one for writing, or one that reads the given bytes.
     static ByteBuffer NewByteBuffer();

@@ -10,6 +10,7 @@
 namespace lumbera {
 
 class ICrashReporter;
+class IDeviceInfo;
 class IFontEngine;
 class IHostActivity;
 class IHttpClient;
@@ -65,6 +66,8 @@ public:
     ServiceSlot<IScreenPixels> screenPixels{"drawn screen"};
     // Makes the game servers' connections; their events reach the main-thread queue.
     ServiceSlot<IWebSocketFactory> webSockets{"WebSocket client"};
+    // What the system says about the device: OS, model, addresses, network.
+    ServiceSlot<const IDeviceInfo> device{"device information"};
 
     // Records of the layers above, one per type; T names itself for the error with
     // `static constexpr const char* kServiceName`. Set replaces the one before.

@@ -9,6 +9,18 @@
 
 namespace lumbera {
 
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+// The orientations an automatically rotating screen may turn to.
+struct AutoRotationTargets {
+    bool portrait = true;
+    bool portraitUpsideDown = true;
+    bool landscapeLeft = true;
+    bool landscapeRight = true;
+
+    friend bool operator==(const AutoRotationTargets&, const AutoRotationTargets&) = default;
+};
+
 // The screen the canvases adapt to, in pixels (the desktop window, a headless run's --screen, or a test's
 // choice). The safe area is the part not covered by notches and bars; none means the whole screen.
 class Screen {
@@ -25,6 +37,12 @@ public:
         safeArea_ = area;
         Changed();
     }
+    // The orientation only matters to a device that turns; the size above stays as it is.
+    ScreenOrientation Orientation() const { return orientation_; }
+    void SetOrientation(ScreenOrientation orientation) { orientation_ = orientation; }
+    const AutoRotationTargets& AutoRotateTo() const { return autoRotateTo_; }
+    void SetAutoRotateTo(const AutoRotationTargets& targets) { autoRotateTo_ = targets; }
+
     // Grows on every change, so the canvases know when to adapt again.
     uint64_t Generation() const { return generation_; }
     // Listeners run on every change, in the order added (the UI system refits the canvases at once, so
@@ -53,6 +71,8 @@ private:
     int width_ = 720;
     int height_ = 1280;
     std::optional<Rect> safeArea_;
+    ScreenOrientation orientation_ = ScreenOrientation::Portrait;
+    AutoRotationTargets autoRotateTo_;
     uint64_t generation_ = 0;
 };
 
