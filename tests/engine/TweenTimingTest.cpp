@@ -3,6 +3,7 @@
 #include "TweenFixture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -145,6 +146,19 @@ TEST_F(TweenTest, ARelativeEndIsAnOffsetAndSnappingRoundsEveryWrittenValue) {
     EXPECT_EQ(up, (std::vector<int>{3, 5, 8, 10})) << "2.5 and 7.5 round away from zero";
     EXPECT_EQ(down, (std::vector<int>{-1, -3, -4, -5}));
     EXPECT_EQ(snapped, (std::vector<float>{0, 1, 1, 1}));
+}
+
+TEST_F(TweenTest, AWholeNumberIsExactOverTheIntRange) {
+    // A float holds neither 123456789 nor 2^31 - 1; an overshooting ease would leave the int range.
+    std::vector<int> counted, full, overshot;
+    tweens.Int(0, 123456789, 1.0, [&](int v) { counted.push_back(v); });
+    tweens.Int(INT_MIN, INT_MAX, 1.0, [&](int v) { full.push_back(v); }).SetEase(Ease::Linear);
+    tweens.Int(0, INT_MAX, 1.0, [&](int v) { overshot.push_back(v); }).SetEase(Ease::OutBack);
+    Frames(4, 0.25);
+    EXPECT_EQ(counted.back(), 123456789);
+    EXPECT_EQ(full, (std::vector<int>{-1073741824, -1, 1073741823, INT_MAX})); // -0.5 rounds away from zero
+    EXPECT_EQ(overshot[2], INT_MAX) << "kept inside the range while past the end";
+    EXPECT_EQ(overshot.back(), INT_MAX);
 }
 
 TEST_F(TweenTest, AGivenStartValueReplacesTheOneRead) {

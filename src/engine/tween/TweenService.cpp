@@ -101,15 +101,19 @@ TweenHandle TweenService::Create(const char* kind, Property property, double dur
 }
 
 TweenHandle TweenService::Int(int from, int to, double duration, std::function<void(int)> set, Ref<Object> target) {
+    // The tween moves the eased progress from 0 to 1; the number is worked out from it in double, since a
+    // float holds whole numbers exactly only up to 2^24 and its 2^31 is no int. An ease that overshoots stays
+    // within the int range.
     Channel<float> channel{nullptr,
-                           [set = std::move(set)](const float& v) {
-                               if (set) set(static_cast<int>(v));
+                           [set = std::move(set), from, to](const float& progress) {
+                               if (!set) return;
+                               const double value = std::round(from + (double(to) - from) * progress);
+                               set(static_cast<int>(std::clamp(value, double(std::numeric_limits<int>::min()),
+                                                               double(std::numeric_limits<int>::max()))));
                            },
-                           static_cast<float>(from), static_cast<float>(to)};
+                           0.0f, 1.0f};
     channel.hasFrom = true;
-    TweenHandle handle = Create("Int", std::move(channel), duration, std::move(target));
-    slots_[handle.Id().slot].snapping = true;
-    return handle;
+    return Create("Int", std::move(channel), duration, std::move(target));
 }
 
 TweenHandle TweenService::Interval(double duration) { return Create("Interval", std::monostate{}, duration, {}); }

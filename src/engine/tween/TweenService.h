@@ -84,7 +84,9 @@ public:
         channel.hasFrom = true;
         return Create("FromTo", std::move(channel), duration, std::move(target));
     }
-    // A whole number: the eased value rounded to the nearest whole number (halves away from zero).
+    // A whole number: the eased value rounded to the nearest whole number (halves away from zero), exact over
+    // the whole int range and kept inside it by an overshooting ease. It moves its progress from 0 to 1, so a
+    // start value set on it (SetFrom, SetRelative) is a progress.
     TweenHandle Int(int from, int to, double duration, std::function<void(int)> set, Ref<Object> target = {});
     // Nothing but time: a timer with a completion, or a wait inside a sequence.
     TweenHandle Interval(double duration);
