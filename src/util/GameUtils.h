@@ -23,8 +23,10 @@ class Engine;
 class HttpGetRequest;
 class ObjectTemplate;
 class RectTransform;
+class Text;
 class Texture;
 class Transform;
+struct TweenId;
 
 // The static utilities scripts reach through the `GameUtils` table. Every member takes the engine it acts in
 // (its log, services and assets); each group of members lives in a file of its own (GameUtilsFiles.cpp,
@@ -162,6 +164,82 @@ public:
 
     // The screen rotates on its own, yet to none of the four orientations.
     static void SetScreenAutoRotation(Engine& engine);
+
+    // Numbers as text (GameUtilsFormat.cpp). Numbers are written in decimal with an optional "-" and no grouping
+    // before the separators below are put in.
+
+    // Groups of four digits from the right: 123456789 gives "1,2345,6789", -12345 gives "-1,2345".
+    static std::string ToMoneyString(int64_t score);
+    // Groups of three digits from the right: 1234567 gives "1,234,567".
+    static std::string AddThousandSeparator(int32_t number);
+    // The digits of the text (everything else, a minus sign too, dropped) as ToMoneyString; the empty text when
+    // there are none or they make a number above the largest signed 64-bit one.
+    static std::string ExceptMoneyString(const std::string& tempStr);
+    // The text without its commas, also stored into aString (an empty text is left alone).
+    static std::string RemoveComma(std::string& aString);
+    // The amount in Chinese capital numerals (1000000000000 gives "壹万亿 ", every result ends with one space),
+    // commas ignored. The empty text for an empty text, a leading "0", anything but digits, or above 16 digits.
+    static std::string SwitchScoreString(const std::string& aString);
+
+    // Texts (GameUtilsText.cpp). Texts are UTF-8; a character is one UTF-16 unit or a surrogate pair, a byte
+    // that is not UTF-8 one character of its own. Characters from U+4E00 to U+9FFF are 2 wide, all others 1.
+
+    static int32_t GetStringLength(const std::string& aString);
+    // The characters before the first one at which the running width reaches lenth, then "..."; the whole text
+    // when none reaches it. Malformed bytes of a cut text come out as U+FFFD.
+    static std::string SubString(const std::string& aString, int32_t lenth);
+    // Whether any character is outside ASCII.
+    static bool IsHasChineseWords(const std::string& aString);
+    // Every occurrence of originalStr (left to right, not overlapping) replaced by newStr (absent: removed). An
+    // absent or empty str, or an absent or empty originalStr (nothing to look for), gives str unchanged.
+    static std::optional<std::string> StringReplace(const std::optional<std::string>& str,
+                                                    const std::optional<std::string>& originalStr,
+                                                    const std::optional<std::string>& newStr);
+    // Character arrays are UTF-16 units; an unpaired surrogate becomes U+FFFD.
+    // The units as text; "?" with an error logged when there is no array.
+    static std::string Char2String(Engine& engine, const std::optional<std::vector<uint16_t>>& chars);
+    // The index of the first 0 unit, or the length when there is none.
+    static int32_t GetCharEnd(const std::vector<uint16_t>& value);
+    // The text of the units before the first 0; nullopt when the first unit is 0 or the array is empty.
+    static std::optional<std::string> CharToString(const std::vector<uint16_t>& value);
+    // MD5 in 32 lowercase hex digits of the text with every character above 127 written as one "?".
+    static std::string GetMD5String(const std::string& strText);
+    // MD5 in 32 uppercase hex digits of the text's UTF-8 (malformed bytes as U+FFFD). Throws
+    // std::invalid_argument naming "password" when it is absent.
+    static std::string MD5EncryptPassword(const std::optional<std::string>& password);
+
+    // Bits and addresses (GameUtilsBits.cpp; IPToUInt32 and Char2String, which log, in GameUtilsLogging.cpp).
+
+    // The four dot-separated whole numbers of the address with the first in the lowest byte: "1.2.3.4" gives
+    // 67305985. Parts above 255 carry into the next byte. Throws std::invalid_argument for a part that is not a
+    // 32-bit whole number and std::overflow_error when the parts make a value outside 32 bits unsigned; an
+    // address of three parts or fewer is logged as "!!!!!!" and gives 0.
+    static uint32_t IPToUInt32(Engine& engine, const std::string& address);
+    // Whether bit (byteIndex mod 32) of from is set.
+    static bool GetBitValue(int32_t from, int32_t byteIndex);
+    // value with bit index set or cleared; throws std::out_of_range naming "index" for an index of 32 or more.
+    static int32_t SetBitValue(int32_t value, uint16_t index, bool bitValue);
+    // The quotient truncated toward zero, the remainder into result. Never fails: a divisor of 0 gives 0 and
+    // the remainder a; -2147483648 / -1 gives -2147483648 and the remainder 0.
+    static int32_t DivRem(int32_t a, int32_t b, int32_t& result);
+
+    // Chance and animations (GameUtilsAnimations.cpp).
+
+    // Uniform between min and max, both included, from the engine's random generator.
+    static float Random(Engine& engine, float min, float max);
+    // A tween of the label's text through the whole numbers from..to as AddThousandSeparator, over duration
+    // seconds with the default ease; its target is the label.
+    static TweenId DoNumber(Engine& engine, Text& target, int32_t from, int32_t to, float duration);
+    // A tween of the label's colour to (r, g, b, 1); its target is the label.
+    static TweenId DoTxtColor(Engine& engine, Text& target, float r, float g, float b, float duration);
+
+    // Identity card numbers (GameUtilsIdCard.cpp): the 18-character form with its check character, or the
+    // 15-digit form; digits, a region prefix, a real date. Any other length is false.
+    static bool CheckIDCard(const std::string& Id);
+    // Seventeen digits (the first not 0) and a check character (digit, "x" or "X") that matches them.
+    static bool CheckIDCard18(const std::string& Id);
+    // Fifteen digits, the first not 0, with a yyMMdd date (00 to 29 read as 2000 to 2029, else 19xx).
+    static bool CheckIDCard15(const std::string& Id);
 
     // Byte buffers (GameUtilsBuffers.cpp): a new empty one for writing, or one that reads the given bytes.
     static ByteBuffer NewByteBuffer();

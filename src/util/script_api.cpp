@@ -5,6 +5,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/template/ObjectTemplate.h"
+#include "engine/tween/TweenId.h"
+#include "engine/ui/Text.h"
 #include "net/ByteBuffer.h"
 #include "script/binding/Binding.h"
 #include "util/GameUtils.h"
@@ -20,6 +22,8 @@ ByteBuffer NewByteBufferOver(const std::vector<uint8_t>& bytes) { return GameUti
 void UnzipBuffer(Engine& engine, const ByteBuffer& buffer, const std::string& outputPath) {
     GameUtils::UnzipFileByBytes(engine, buffer.Content(), outputPath);
 }
+// A script's string is immutable: the text without commas comes back as the result.
+std::string RemoveCommaOf(std::string aString) { return GameUtils::RemoveComma(aString); }
 
 // A member that acts on a transform, taking the scene object instead (its transform).
 template <auto F> struct OnObject;
@@ -154,7 +158,28 @@ void RegisterUtilScriptApi(lua_State* L) {
         .Static<&GameUtils::onPageStart>("onPageStart")
         .Static<&GameUtils::onPageEnd>("onPageEnd")
         .Static<&GameUtils::onEventObject>("onEventObject")
-        .Static<&GameUtils::SetScreenAutoRotation>("SetScreenAutoRotation");
+        .Static<&GameUtils::SetScreenAutoRotation>("SetScreenAutoRotation")
+        .Static<&GameUtils::ToMoneyString>("ToMoneyString")
+        .Static<&GameUtils::AddThousandSeparator>("AddThousandSeparator")
+        .Static<&GameUtils::ExceptMoneyString>("ExceptMoneyString")
+        .Static<&RemoveCommaOf>("RemoveComma")
+        .Static<&GameUtils::SwitchScoreString>("SwitchScoreString")
+        .Static<&GameUtils::GetStringLength>("GetStringLength")
+        .Static<&GameUtils::SubString>("SubString")
+        .Static<&GameUtils::IsHasChineseWords>("IsHasChineseWords")
+        .Static<&GameUtils::StringReplace>("StringReplace")
+        .Static<&GameUtils::Char2String>("Char2String")
+        .Static<&GameUtils::CharToString>("CharToString")
+        .Static<&GameUtils::GetCharEnd>("GetCharEnd")
+        .Static<&GameUtils::GetMD5String>("GetMD5String")
+        .Static<&GameUtils::MD5EncryptPassword>("MD5EncryptPassword")
+        .Static<&GameUtils::IPToUInt32>("IPToUInt32")
+        .Static<&GameUtils::GetBitValue>("GetBitValue")
+        .Static<&GameUtils::SetBitValue>("SetBitValue")
+        .Static<&GameUtils::Random>("Random")
+        .Static<&GameUtils::DoNumber>("DoNumber")
+        .Static<&GameUtils::DoTxtColor>("DoTxtColor")
+        .Static<&GameUtils::CheckIDCard>("CheckIDCard");
     RegisterHttpGetRequest(L);
 }
 
