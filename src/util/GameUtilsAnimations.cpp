@@ -9,6 +9,7 @@
 namespace lumbera {
 
 float GameUtils::Random(Engine& engine, float min, float max) {
+    if (min == max) return min; // an infinite end would make the blend below NaN
     // A whole number of steps from 0 to kSteps, both included, so both ends can come out.
     constexpr int kSteps = 1 << 24;
     const double u = double(engine.GetRandom().Range(0, kSteps + 1)) / kSteps;

@@ -99,10 +99,12 @@ TEST_F(TextScript, RandomStaysWithinBothEnds) {
             if w < 1 or w > 3 then swapped = false end
         end
         same = GameUtils.Random(4.25, 4.25)
+        huge = GameUtils.Random(1e300, 1e300) -- past a float: its infinity
     )");
     EXPECT_EQ(Global("inside"), "true");
     EXPECT_EQ(Global("swapped"), "true");
     EXPECT_EQ(Global("same"), "4.25");
+    EXPECT_EQ(Global("huge"), "inf");
 }
 
 TEST_F(TextScript, DoNumberCountsTheLabelThroughSeparatedNumbers) {

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -85,7 +86,12 @@ template <class T> struct Stack<T, std::enable_if_t<std::is_floating_point_v<T>>
     static T Get(lua_State* L, int idx) {
         if (!Is(L, idx)) [[unlikely]]
             detail::Expected<Stack>(L, idx);
-        return static_cast<T>(lua_tonumber(L, idx));
+        const lua_Number d = lua_tonumber(L, idx);
+        // A number past the type's range becomes its infinity: the plain conversion is undefined there.
+        if constexpr (sizeof(T) < sizeof(lua_Number))
+            if (std::isfinite(d) && std::abs(d) > std::numeric_limits<T>::max()) [[unlikely]]
+                return d > 0 ? std::numeric_limits<T>::infinity() : -std::numeric_limits<T>::infinity();
+        return static_cast<T>(d);
     }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static std::string Kind(lua_State*) { return "a number"; }
