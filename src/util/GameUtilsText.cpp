@@ -70,9 +70,9 @@ int32_t GameUtils::GetCharEnd(const std::vector<uint16_t>& value) {
 }
 
 std::optional<std::string> GameUtils::CharToString(const std::vector<uint16_t>& value) {
-    const auto end = std::find(value.begin(), value.end(), uint16_t(0));
-    if (end == value.begin()) return std::nullopt;
-    return Utf16ToUtf8(Units(value, size_t(end - value.begin())));
+    const int32_t end = GetCharEnd(value);
+    if (end == 0) return std::nullopt;
+    return Utf16ToUtf8(Units(value, size_t(end)));
 }
 
 std::string GameUtils::GetMD5String(const std::string& strText) {
