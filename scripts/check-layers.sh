@@ -24,7 +24,7 @@ allowed=(
   "net:base engine/* script/* platform_if core"
   "ui:base engine/* script/* platform_if core content net"
   "util:base engine/* script/* platform_if platform core content net ui"
-  "platform:base platform_if core"
+  "platform:base engine/* script/* platform_if core"
   "backends:base platform_if"
   "tools:base engine/* platform_if"
   "app:*"

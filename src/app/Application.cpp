@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DesktopHostLink.h"
 #include "app/DesktopWindow.h"
 #include "app/MainLoop.h"
 #include "app/QuestionAnswerer.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Screen.h"
 #include "net/NetSetup.h"
+#include "platform/NativeMsgListener.h"
 #include "script/state/ScriptApiRegistry.h"
 #include "ui/NetLoadingSetup.h"
 #include "ui/UiRoot.h"
@@ -41,7 +43,7 @@ Application::Application(RunOptions options, AppConfig config)
 Application::~Application() {
     // The engine (and every script holding host or crash services) goes before the backends, and the host
     // sends nothing into its queue after.
-    if (host_) host_->SetMessageSink({});
+    hostLink_.reset();
     // The connections' I/O thread and the HTTP worker post into the engine's queue: they stop first. Clients
     // still held by the engine outlive it safely; the engine only lends the HTTP client, and drops it with itself.
     webSockets_.reset();
@@ -107,18 +109,8 @@ bool Application::Init(std::string& error) {
         std::string rulesError = host_->LoadRulesFile(rules);
         if (!rulesError.empty()) engine.GetLog().Error(rulesError);
     }
-    // Host messages may come from any thread; they reach the scene on the main thread.
+    hostLink_ = std::make_unique<DesktopHostLink>(engine, *host_);
     MainThreadQueue& queue = engine.Queue();
-    Engine* target = &engine;
-    host_->SetMessageSink([&queue, target](HostMessage m) {
-        queue.Post(
-            [target, m = std::move(m)] {
-                if (!target->SendMessage(m.objectName, m.method, m.text))
-                    target->GetLog().Warning("Host message '" + m.method + "' for '" + m.objectName +
-                                             "' found no receiver");
-            },
-            "host message");
-    });
     crash_ = std::make_unique<DesktopCrashReporter>(std::filesystem::path(paths.writableDataDir) / "crash-reports");
     CurlHttpClientOptions httpOptions;
     if (!config_.tlsCaFile.empty()) httpOptions.caFile = PackagePath(paths, config_.tlsCaFile);
@@ -184,6 +176,8 @@ bool Application::Init(std::string& error) {
     EnsureUiRoot(engine);
     if (options_.confirmQuestions) answerer_ = std::make_unique<QuestionAnswerer>(engine);
     engine.CreateObject("GameMgr")->AddComponent<GameMgr>();
+    // The host addresses its answers to this object by name.
+    engine.CreateObject(NativeMsgListener::kObjectName)->AddComponent<NativeMsgListener>();
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace lumbera {
 class BeastWebSockets;
 class DesktopCrashReporter;
 class DesktopHostActivity;
+class DesktopHostLink;
 class CurlHttpClient;
 class DesktopWindow;
 class Engine;
@@ -37,6 +38,7 @@ private:
     RunOptions options_;
     AppConfig config_;
     std::unique_ptr<DesktopHostActivity> host_;
+    std::unique_ptr<DesktopHostLink> hostLink_; // goes before the engine and the host
     std::unique_ptr<DesktopCrashReporter> crash_;
     std::unique_ptr<CurlHttpClient> http_;
     std::unique_ptr<BeastWebSockets> webSockets_;

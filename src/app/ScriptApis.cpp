@@ -6,6 +6,7 @@
 #include "core/script_api.h"
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
+#include "platform/script_api.h"
 #include "script/binding/EngineApi.h"
 #include "script/binding/RenderApi.h"
 #include "script/binding/TweenApi.h"
@@ -30,6 +31,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("net", RegisterNetScriptApi);
     registry.Add("ui", RegisterUiScriptApi);
     registry.Add("util", RegisterUtilScriptApi);
+    registry.Add("platform", RegisterPlatformScriptApi);
 }
 
 } // namespace lumbera

@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "platform/PlatformComponents.h"
 #include "ui/ShellUiComponents.h"
 
 namespace lumbera {
@@ -12,6 +13,7 @@ void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterUiComponents(registry);
     RegisterCoreComponents(registry);
     RegisterShellUiComponents(registry);
+    RegisterPlatformComponents(registry);
 }
 
 } // namespace lumbera

@@ -120,7 +120,8 @@ HostCallResult DesktopHostActivity::Call(std::string_view method, std::span<cons
         const HostReply* reply = rules_.Find(method);
         result =
             HostCallResult::Success(reply && reply->returnValue ? *reply->returnValue : DefaultHostValue(resultKind));
-        if (reply) pending_.insert(pending_.end(), reply->messages.begin(), reply->messages.end());
+        if (reply)
+            for (const HostRuleMessage& m : reply->messages) Send(m.message, m.delay);
     }
     RecordedCall& call = calls_.emplace_back(RecordedCall{
         calls_.size() + 1, std::string(method), std::vector<HostValue>(args.begin(), args.end()), resultKind, result});
@@ -134,9 +135,33 @@ void DesktopHostActivity::SetMessageSink(HostMessageSink sink) {
     FlushMessages();
 }
 
-void DesktopHostActivity::SendMessage(HostMessage message) {
-    pending_.push_back(std::move(message));
+void DesktopHostActivity::SendMessage(HostMessage message, HostMessageDelay delay) {
+    Send(std::move(message), delay);
     FlushMessages();
+}
+
+void DesktopHostActivity::Send(HostMessage message, HostMessageDelay delay) {
+    if (delay.None())
+        pending_.push_back(std::move(message));
+    else
+        waiting_.push_back({std::move(message), delay.frames, delay.seconds > 0, Now() + delay.seconds});
+}
+
+double DesktopHostActivity::Now() const { return clock_ ? clock_() : 0.0; }
+
+size_t DesktopHostActivity::AdvanceFrame() {
+    const double now = Now();
+    const size_t before = pending_.size();
+    // Sums of frame times drift by a few ulps; a message due "now" is not held back a frame by that.
+    constexpr double kSlack = 1e-9;
+    std::erase_if(waiting_, [&](Waiting& w) {
+        const bool due = w.bySeconds ? now + kSlack >= w.due : w.framesLeft-- == 0;
+        if (due) pending_.push_back(std::move(w.message));
+        return due;
+    });
+    const size_t due = pending_.size() - before;
+    FlushMessages();
+    return due;
 }
 
 void DesktopHostActivity::FlushMessages() {
@@ -154,14 +179,14 @@ std::string DesktopHostActivity::SetRules(HostRules rules, std::string_view sour
     rules_.Clear();
     for (const auto& [method, reply] : rules.All()) {
         const HostMethodSignature* signature = FindMethod(method);
-        if (!signature) return HostRulesErrorPrefix(source) + "rule '" + method + "': the host has no such method";
+        if (!signature) return HostRulesErrorPrefix(source) + HostRulePath(method) + ": the host has no such method";
         if (!reply.returnValue) continue;
         const HostValueKind given = KindOf(*reply.returnValue);
         if (signature->result == HostValueKind::None)
-            return HostRulesErrorPrefix(source) + "rule '" + method + "': the method returns nothing, the rule gives " +
-                   HostValueKindName(given);
+            return HostRulesErrorPrefix(source) + HostRulePath(method) +
+                   "/return: the method returns nothing, the rule gives " + HostValueKindName(given);
         if (given != signature->result)
-            return HostRulesErrorPrefix(source) + "rule '" + method + "': the method returns " +
+            return HostRulesErrorPrefix(source) + HostRulePath(method) + "/return: the method returns " +
                    HostValueKindName(signature->result) + ", the rule gives " + HostValueKindName(given);
     }
     rules_ = std::move(rules);

@@ -29,7 +29,8 @@ struct RecordedCall {
 };
 
 // The desktop stand-in for the phone's host activity. It knows every method the shell calls, records each call,
-// answers from rules and sends the rules' messages back through the sink once the call's work is done.
+// answers from rules and sends the rules' messages back through the sink once the call's work is done (or, for
+// a message with a delay, once the delay has run out).
 // Main thread only; the sink is called on the calling thread.
 class DesktopHostActivity : public IHostActivity {
 public:
@@ -43,8 +44,18 @@ public:
     std::string LoadRulesFile(const std::filesystem::path& path);
     const HostRules& Rules() const { return rules_; }
 
-    // A message the host sends on its own, not as the answer to a call.
-    void SendMessage(HostMessage message);
+    // A message the host sends on its own, not as the answer to a call (now, or after the delay).
+    void SendMessage(HostMessage message, HostMessageDelay delay = {});
+
+    // The clock that delays in seconds count on (seconds, growing); without one it stands at 0.
+    void SetClock(std::function<double()> now) { clock_ = std::move(now); }
+    // Called once at the start of every frame, before its work: a message sent with a delay of N frames goes out
+    // at the (N+1)th call after it was sent, so it arrives N frames after one sent at the same moment without a
+    // delay; one waiting seconds goes out at the first call at which the clock has reached its time. Returns
+    // how many went out.
+    size_t AdvanceFrame();
+    // Messages sent with a delay that has not run out yet.
+    size_t WaitingMessages() const { return waiting_.size(); }
 
     const std::vector<RecordedCall>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
@@ -62,11 +73,22 @@ public:
                                          HostValueKind resultKind);
 
 private:
+    struct Waiting {
+        HostMessage message;
+        int64_t framesLeft = 0; // frame ends still to pass before it goes
+        bool bySeconds = false;
+        double due = 0; // clock time it goes at, when by seconds
+    };
+
+    void Send(HostMessage message, HostMessageDelay delay);
     void FlushMessages();
+    double Now() const;
 
     HostRules rules_;
     std::vector<RecordedCall> calls_;
     std::vector<HostMessage> pending_;
+    std::vector<Waiting> waiting_;
+    std::function<double()> clock_;
     HostMessageSink sink_;
     std::function<void(const RecordedCall&)> observer_;
     bool flushing_ = false;

@@ -149,7 +149,7 @@ TEST_F(DesktopHostActivityTest, RulesAnswerAndSendTheirMessagesOnceTheCallIsDone
 
 TEST_F(DesktopHostActivityTest, MessagesWaitForASinkAndSurviveASinkThatCallsBack) {
     HostRules rules;
-    rules.Set("InitSDK", {std::nullopt, {{"GameMgr", "GetAndroidOAID", "oaid-1"}}});
+    rules.Set("InitSDK", {std::nullopt, {{{"GameMgr", "GetAndroidOAID", "oaid-1"}, {}}}});
     ASSERT_EQ(host.SetRules(rules), "");
     EXPECT_TRUE(Call("InitSDK", {}, K::None).ok);
     host.SendMessage({"NativeMsgListener", "SetIntentParam", "room=7"});
@@ -166,6 +166,60 @@ TEST_F(DesktopHostActivityTest, MessagesWaitForASinkAndSurviveASinkThatCallsBack
     EXPECT_EQ(received, (std::vector<HostMessage>{{"GameMgr", "GetAndroidOAID", "oaid-1"},
                                                   {"NativeMsgListener", "SetIntentParam", "room=7"},
                                                   {"GameMgr", "GetAndroidOAID", "oaid-1"}}));
+}
+
+// A delay counts frame ends (AdvanceFrame) or the clock; each message keeps its own count.
+TEST_F(DesktopHostActivityTest, DelayedMessagesGoOutWhenTheirFramesOrSecondsHaveRunOut) {
+    HostRules rules;
+    ASSERT_EQ(rules.LoadJson(R"({"WXLogin": {"messages": [
+        {"object": "L", "method": "now"},
+        {"object": "L", "method": "frames0", "afterFrames": 0},
+        {"object": "L", "method": "frames2", "afterFrames": 2},
+        {"object": "L", "method": "seconds1", "afterSeconds": 1},
+        {"object": "L", "method": "seconds0.3", "afterSeconds": 0.3}]}})"),
+              "");
+    ASSERT_EQ(rules.Find("WXLogin")->messages[2].delay, (HostMessageDelay{2, 0}));
+    ASSERT_EQ(rules.Find("WXLogin")->messages[3].delay, (HostMessageDelay{0, 1}));
+    ASSERT_EQ(host.SetRules(rules), "");
+    double now = 5;
+    host.SetClock([&] { return now; });
+    host.SetMessageSink([&](HostMessage m) { received.push_back(std::move(m)); });
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const HostMessage& m : received) out.push_back(m.method);
+        received.clear();
+        return out;
+    };
+
+    ASSERT_TRUE(Call("WXLogin", {"s"s, "t"s}, K::None).ok);
+    EXPECT_EQ(names(), (std::vector<std::string>{"now", "frames0"}));
+    EXPECT_EQ(host.WaitingMessages(), 3u);
+    // Frames of 0.1 s: the end of the call's own frame, then three more. 0.1 * 3 misses 0.3 by an ulp.
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    now += 0.1;
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    now += 0.1;
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{"frames2"});
+    now += 0.1;
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{"seconds0.3"});
+    now = 5.999;
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    now = 6;
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{"seconds1"});
+    EXPECT_EQ(host.WaitingMessages(), 0u);
+
+    // A message sent on its own waits the same way.
+    host.SendMessage({"L", "own", "x"}, {1, 0});
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    host.AdvanceFrame();
+    EXPECT_EQ(names(), std::vector<std::string>{"own"});
 }
 
 class HostRulesFileTest : public DesktopHostActivityTest {
@@ -188,23 +242,42 @@ TEST_F(HostRulesFileTest, BadRulesGiveOneLineNamingTheFileAndLeaveNoRules) {
                            "unexpected end of input"},
         {"[1, 2]", "the top level must be an object of method rules"},
         {R"({"RequestPermission": {"return": 3e7382}})", "not valid JSON (number overflow"},
-        {R"({"GetIMEI": "x"})", "rule 'GetIMEI' must be an object"},
-        {R"({"GetIMEI": {"retrun": "x"}})", "rule 'GetIMEI': unknown key \"retrun\""},
-        {R"({"GetIMEI": {"return": null}})",
-         "rule 'GetIMEI': \"return\" must be a text, an integer or a boolean, not null"},
-        {R"({"RequestPermission": {"return": 1.5}})", "\"return\" must be a text, an integer or a boolean, not number"},
-        {R"({"RequestPermission": {"return": 2147483648}})", "\"return\" 2147483648 is not a 32-bit integer"},
-        {R"({"RequestPermission": {"return": -2147483649}})", "\"return\" -2147483649 is not a 32-bit integer"},
-        {R"({"WXLogin": {"messages": {}}})", "rule 'WXLogin': \"messages\" must be an array"},
-        {R"({"WXLogin": {"messages": [{"method": "m"}]}})", "rule 'WXLogin': message 1 has no \"object\""},
+        {R"({"GetIMEI": "x"})", "/GetIMEI: must be an object, not string"},
+        {R"({"GetIMEI": {"retrun": "x"}})", "/GetIMEI: unknown key \"retrun\""},
+        {R"({"GetIMEI": {"return": null}})", "/GetIMEI/return: must be a text, an integer or a boolean, not null"},
+        {R"({"RequestPermission": {"return": 1.5}})",
+         "/RequestPermission/return: must be a text, an integer or a boolean, not number"},
+        {R"({"RequestPermission": {"return": 2147483648}})",
+         "/RequestPermission/return: 2147483648 is not a 32-bit integer"},
+        {R"({"RequestPermission": {"return": -2147483649}})",
+         "/RequestPermission/return: -2147483649 is not a 32-bit integer"},
+        {R"({"WXLogin": {"messages": {}}})", "/WXLogin/messages: must be an array, not object"},
+        {R"({"WXLogin": {"messages": [{"method": "m"}]}})", "/WXLogin/messages/0: has no \"object\""},
         {R"({"WXLogin": {"messages": [{"object": "o", "method": "m"}, 3]}})",
-         "rule 'WXLogin': message 2 must be an object"},
+         "/WXLogin/messages/1: must be an object, not number"},
         {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "text": 5}]}})",
-         "message 1: \"text\" must be a text"},
-        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "txt": ""}]}})", "message 1: unknown key \"txt\""},
-        {R"({"Foo": {}})", "rule 'Foo': the host has no such method"},
-        {R"({"WXLogin": {"return": "x"}})", "rule 'WXLogin': the method returns nothing, the rule gives text"},
-        {R"({"HasPermission": {"return": 1}})", "rule 'HasPermission': the method returns boolean, the rule gives int"},
+         "/WXLogin/messages/0/text: must be a text, not number"},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "txt": ""}]}})",
+         "/WXLogin/messages/0: unknown key \"txt\""},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterFrames": -1}]}})",
+         "/WXLogin/messages/0/afterFrames: must be a whole number of frames, 0 or more, not -1"},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterFrames": 1.5}]}})",
+         "/WXLogin/messages/0/afterFrames: must be a whole number of frames, 0 or more, not 1.5"},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterFrames": "3"}]}})",
+         "/WXLogin/messages/0/afterFrames: must be a whole number of frames, 0 or more, not \"3\""},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterFrames": 2147483648}]}})",
+         "/WXLogin/messages/0/afterFrames: 2147483648 frames is more than 2147483647"},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterSeconds": -0.5}]}})",
+         "/WXLogin/messages/0/afterSeconds: must be a number of seconds, 0 or more, not -0.5"},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterSeconds": null}]}})",
+         "/WXLogin/messages/0/afterSeconds: must be a number of seconds, 0 or more, not null"},
+        {R"({"WXLogin": {"messages": [{"object": "o", "method": "m", "afterSeconds": 1, "afterFrames": 1}]}})",
+         "/WXLogin/messages/0: gives both \"afterFrames\" and \"afterSeconds\"; a message waits one way"},
+        {R"({"a/b~": {}})", "/a~1b~0: the host has no such method"},
+        {R"({"Foo": {}})", "/Foo: the host has no such method"},
+        {R"({"WXLogin": {"return": "x"}})", "/WXLogin/return: the method returns nothing, the rule gives text"},
+        {R"({"HasPermission": {"return": 1}})",
+         "/HasPermission/return: the method returns boolean, the rule gives int"},
     };
     for (const auto& [text, problem] : cases) {
         SCOPED_TRACE(text);

@@ -1,5 +1,6 @@
 -- The game table: the shell calls its fields as plain functions.
 local LGameMgr = {}
+local HostFlow = require("Global/HostFlow")
 
 local elapsed, ticks = 0, 0
 
@@ -120,6 +121,11 @@ function LGameMgr.Start()
     LoadContent()
     MakeSea()
     ShowWindows()
+    HostFlow.Start()
+end
+
+function LGameMgr.OnNativeMsgGet(id, text)
+    HostFlow.OnNativeMsgGet(id, text)
 end
 
 function LGameMgr.OnUIOpen(ui)

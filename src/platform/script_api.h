@@ -1,0 +1,10 @@
+#pragma once
+
+struct lua_State;
+
+namespace lumbera {
+
+// The platform bridge as scripts see it: GamePaySDK.
+void RegisterPlatformScriptApi(lua_State* L);
+
+} // namespace lumbera
