@@ -57,6 +57,41 @@ TEST_F(NativeMsgListenerTest, EveryMessageLogsAndForwardsAsItsRowSays) {
     }
 }
 
+// The methods C++ callers use do what the message of their name does.
+TEST_F(NativeMsgListenerTest, EachMethodIsItsMessage) {
+    Boot("heard[#heard + 1] = id");
+    using L = NativeMsgListener;
+    const std::vector<std::pair<void (L::*)(const std::string&), std::string>> methods = {
+        {&L::IStoreReqProductListSucc, "IStoreReqProductListSucc"},
+        {&L::IStoreProductIdRet, "IStoreProductIdRet"},
+        {&L::IStoreReqProductSucc, "IStoreReqProductSucc"},
+        {&L::IStoreHandleLostOrder, "IStoreHandleLostOrder"},
+        {&L::IStoreReqProductFailed, "IStoreReqProductFailed"},
+        {&L::WXReqProductSucc, "WXReqProductSucc"},
+        {&L::WXReqProductFailed, "WXReqProductFailed"},
+        {&L::SetIntentParam, "SetIntentParam"},
+        {&L::OnRequestPermissionsResult, "OnRequestPermissionsResult"},
+        {&L::WXLoginReqProductSucc, "WXLoginReqProductSucc"},
+        {&L::WXLoginReqProductFailed, "WXLoginReqProductFailed"},
+        {&L::WXLoginReqProductCancel, "WXLoginReqProductCancel"},
+        {&L::WXShareReqProductSucc, "WXShareReqProductSucc"},
+        {&L::WXShareReqProductFailed, "WXShareReqProductFailed"},
+        {&L::WXShareReqProductCancel, "WXShareReqProductCancel"},
+        {&L::BindZFBRequestResult, "BindZFBRequestResult"},
+        {&L::ZFBReqProductSucc, "ZFBReqProductSucc"},
+        {&L::GetPermissionResult, "GetPermissionResult"},
+        {&L::GetVerifyTokenSuccess, "GetVerifyTokenSuccess"},
+        {&L::GetVerifyTokenFail, "GetVerifyTokenFail"},
+    };
+    for (const auto& [method, name] : methods) {
+        SCOPED_TRACE(name);
+        (listener->*method)("x");
+        const NativeMessage* row = L::Find(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Heard(), row->forwardedId ? row->forwardedId : "");
+    }
+}
+
 TEST_F(NativeMsgListenerTest, MessagesOfOtherNamesAreLeftToTheObjectsOtherComponents) {
     Boot();
     EXPECT_FALSE(engine.SendMessage(NativeMsgListener::kObjectName, "GetIMEI", "1"));
