@@ -83,9 +83,11 @@ TEST_F(NativeMsgListenerTest, EachMethodIsItsMessage) {
         {&L::GetVerifyTokenSuccess, "GetVerifyTokenSuccess"},
         {&L::GetVerifyTokenFail, "GetVerifyTokenFail"},
     };
+    // Called through a reference: GCC's vptr check misreads `this->listener->*method` as a bad fixture.
+    NativeMsgListener& target = *listener;
     for (const auto& [method, name] : methods) {
         SCOPED_TRACE(name);
-        (listener->*method)("x");
+        (target.*method)("x");
         const NativeMessage* row = L::Find(name);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(Heard(), row->forwardedId ? row->forwardedId : "");
