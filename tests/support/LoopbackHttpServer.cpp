@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace lumbera::test {
 
 LoopbackHttpServer::LoopbackHttpServer() : LoopbackHttpServer(std::make_unique<httplib::Server>(), "http") {}
@@ -27,6 +30,9 @@ void LoopbackHttpServer::Start() {
     // Bound sockets already listen: connections wait in the backlog until the loop runs.
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop() before the loop runs is lost and the loop then never ends: a short test would hang in Stop().
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
