@@ -79,13 +79,4 @@ HttpFixture::~HttpFixture() {
     engine.GetServices().http.Wire(http);
 }
 
-bool HttpFixture::RunUntil(const std::function<bool()>& done) {
-    const auto deadline = MainThreadQueue::Clock::now() + 20s;
-    while (!done()) {
-        if (!engine.Queue().WaitUntil(deadline)) return done();
-        engine.Step(0.02);
-    }
-    return true;
-}
-
 } // namespace lumbera::test

@@ -22,13 +22,11 @@ public:
 };
 
 // An engine with the script API, the loopback server and an HTTP client whose stall time-out is 1 s wired in;
-// waits run the engine's queued events until a condition holds (bounded by a time limit, never by sleeping).
+// RunUntil waits for the transfers.
 class HttpFixture : public CoreFixture {
 protected:
     HttpFixture();
     ~HttpFixture() override;
-
-    bool RunUntil(const std::function<bool()>& done);
 
     HttpTestServer server;
     CurlHttpClient client;

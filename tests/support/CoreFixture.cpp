@@ -10,6 +10,8 @@
 
 #include <lua.hpp>
 
+#include <chrono>
+
 namespace lumbera::test {
 
 CoreFixture::CoreFixture() {
@@ -29,6 +31,15 @@ CoreFixture::CoreFixture() {
     engine.SetWorkers(std::move(manual));
     RegisterCoreComponents(engine.ComponentTypes());
     RegisterScriptApis(engine);
+}
+
+bool CoreFixture::RunUntil(const std::function<bool()>& done) {
+    const auto deadline = MainThreadQueue::Clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (!engine.Queue().WaitUntil(deadline)) return done();
+        engine.Step(0.02);
+    }
+    return true;
 }
 
 void CoreFixture::DownloadedScript(const std::string& name, const std::string& text) {

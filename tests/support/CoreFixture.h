@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ protected:
     void Frames(int count) {
         for (int i = 0; i < count; ++i) Frame();
     }
+    // Runs the engine's queued events (a frame after each batch) until `done` holds, waiting for events from
+    // other threads such as a loopback server's answers; false when it still does not hold after 20 s.
+    bool RunUntil(const std::function<bool()>& done);
 
     TempDir package;
     TempDir data;
