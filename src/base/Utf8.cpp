@@ -48,4 +48,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::string DecodeUtf8Text(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) AppendUtf8(text, DecodeUtf8(bytes, at));
+    return text;
+}
+
 } // namespace lumbera

@@ -19,14 +19,6 @@ namespace {
 
 bool Success(int status) { return (status >= 200 && status <= 299) || status == 304; }
 
-// The body as UTF-8 text: malformed sequences become U+FFFD, as a text decoder gives them.
-std::string AsUtf8Text(const std::string& body) {
-    std::string text;
-    text.reserve(body.size());
-    for (size_t at = 0; at < body.size();) AppendUtf8(text, DecodeUtf8(body, at));
-    return text;
-}
-
 std::string Lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -191,7 +183,7 @@ void HttpRequestMgr::OnComplete(const std::shared_ptr<HttpRequest>& request) {
     if (!data.savePath.empty()) {
         Call("OnDownLoadFileFinish", OnDownLoadFileFinish, data.guid);
     } else if (data.isTxt) {
-        Call("OnDownLoadTextFinish", OnDownLoadTextFinish, data.guid, AsUtf8Text(request->body));
+        Call("OnDownLoadTextFinish", OnDownLoadTextFinish, data.guid, DecodeUtf8Text(request->body));
     } else {
         const std::vector<uint8_t> bytes(request->body.begin(), request->body.end());
         Call("OnDownLoadBytesFinish", OnDownLoadBytesFinish, data.guid, bytes);

@@ -51,14 +51,6 @@ std::optional<std::string> LoadExisting(const std::string& filepath) {
     return bytes;
 }
 
-// Malformed sequences become U+FFFD, so the text handed on is always valid UTF-8.
-std::string AsUtf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (size_t at = 0; at < bytes.size();) AppendUtf8(text, DecodeUtf8(bytes, at));
-    return text;
-}
-
 } // namespace
 
 bool GameUtils::FileExists(const std::string& filepath) {
@@ -79,7 +71,7 @@ std::optional<std::string> GameUtils::LoadFileText(const std::string& filepath) 
     if (!bytes) return std::nullopt;
     std::string_view view = *bytes;
     if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-    return AsUtf8(view);
+    return DecodeUtf8Text(view);
 }
 
 std::optional<std::vector<uint8_t>> GameUtils::LoadFileBytes(const std::string& filepath) {
