@@ -160,6 +160,67 @@ bool ReadHttp(const nlohmann::json& j, HttpSettings& out, std::string& error) {
     return true;
 }
 
+// "http" or "https", "://", a host and an optional port, nothing after: the order path is added to it.
+bool IsPayServerBase(const std::string& url) {
+    const size_t sep = url.find("://");
+    if (sep == std::string::npos) return false;
+    const std::string scheme = url.substr(0, sep);
+    if (scheme != "http" && scheme != "https") return false;
+    const std::string rest = url.substr(sep + 3);
+    const size_t colon = rest.rfind(':');
+    const bool bracketed = !rest.empty() && rest.front() == '[';
+    const size_t portAt = colon != std::string::npos && (!bracketed || colon > rest.find(']')) ? colon : rest.size();
+    const std::string host = rest.substr(0, portAt);
+    const bool hostClean = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != 0x7f && c != '/' && c != '?' && c != '#' && c != '@' &&
+               c != '\\' && c != '%';
+    });
+    if (!hostClean) return false;
+    if (portAt == rest.size()) return true;
+    const std::string port = rest.substr(portAt + 1);
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits && std::stoi(port) >= 1 && std::stoi(port) <= 65535;
+}
+
+bool IsPaySignKey(const std::string& key) {
+    return key.size() == 26 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// The key is a secret: no error text shows it.
+bool ReadPayServer(const nlohmann::json& j, PaySettings& out, std::string& error) {
+    auto it = j.find("payServer");
+    if (it == j.end()) return true;
+    if (!it->is_object()) {
+        error = "'payServer' must be an object";
+        return false;
+    }
+    for (const char* key : {"baseUrl", "signKey"}) {
+        auto value = it->find(key);
+        if (value == it->end()) {
+            error = std::string("'payServer.") + key + "' is missing";
+            return false;
+        }
+        if (!value->is_string()) {
+            error = std::string("'payServer.") + key + "' must be a text";
+            return false;
+        }
+    }
+    PaySettings pay{it->at("baseUrl").get<std::string>(), it->at("signKey").get<std::string>()};
+    if (!IsPayServerBase(pay.baseUrl)) {
+        error = "'payServer.baseUrl': '" + pay.baseUrl +
+                "' is not a scheme, host and optional port such as \"https://pay.example.com:8443\" (no path)";
+        return false;
+    }
+    if (!IsPaySignKey(pay.signKey)) {
+        error = "'payServer.signKey' must be 26 lower-case letters and digits";
+        return false;
+    }
+    out = std::move(pay);
+    return true;
+}
+
 } // namespace
 
 std::optional<AppConfig> ConfigLoader::Load(const std::string& path, std::string& error) {
@@ -218,6 +279,7 @@ std::optional<AppConfig> ConfigLoader::Parse(const std::string& text, const std:
     ok = ok && ReadWebSocket(j, config.webSocket, why);
     ok = ok && ReadHttp(j, config.http, why);
     ok = ok && ReadText(j, "updatePublicKey", config.updatePublicKey, why);
+    ok = ok && ReadPayServer(j, config.pay, why);
     if (ok && j.contains("updatePublicKey") && !IsPublicKeyText(config.updatePublicKey)) {
         why = "'updatePublicKey' must be the base64 text of a 32-byte Ed25519 public key";
         ok = false;

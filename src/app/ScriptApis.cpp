@@ -30,8 +30,8 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);
     registry.Add("ui", RegisterUiScriptApi);
-    registry.Add("util", RegisterUtilScriptApi);
     registry.Add("platform", RegisterPlatformScriptApi);
+    registry.Add("util", RegisterUtilScriptApi);
 }
 
 } // namespace lumbera

@@ -21,6 +21,13 @@ struct HttpSettings {
     std::optional<int64_t> stallTimeoutSeconds; // whole seconds
 };
 
+// The pay server (config.json "payServer"); both empty until the package names one, and then no order is asked.
+struct PaySettings {
+    std::string baseUrl; // scheme, host and optional port, without a path: "https://pay.example.com:8443"
+    std::string signKey; // 26 lower-case letters and digits shared with the pay server; a secret: never logged
+    bool Configured() const { return !baseUrl.empty() && !signKey.empty(); }
+};
+
 // Settings of the package's config.json (and their command-line overrides), wired into the engine's services
 // by the app. No key is compiled in.
 struct AppConfig {
@@ -38,6 +45,7 @@ struct AppConfig {
     HttpSettings http;
     // The update publisher's Ed25519 public key (base64 of 32 bytes); empty: update lists are taken unsigned.
     std::string updatePublicKey;
+    PaySettings pay;
 };
 
 } // namespace lumbera

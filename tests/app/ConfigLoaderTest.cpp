@@ -179,3 +179,58 @@ TEST(ConfigLoader, HttpTimeLimits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConfigLoader, PayServerAddressAndKeyAndTheirErrorsWhichNeverShowTheKey) {
+    std::string error;
+    const std::string key = "k3y0abcdefghijklmnopqrstuv";
+    auto set = ConfigLoader::Parse(R"({"payServer": {"baseUrl": "https://pay.example.com:8443", "signKey": ")" + key +
+                                       R"("}})",
+                                   "config.json", error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->pay.baseUrl, "https://pay.example.com:8443");
+    EXPECT_EQ(set->pay.signKey, key);
+    auto unset = ConfigLoader::Parse("{}", "config.json", error);
+    ASSERT_TRUE(unset);
+    EXPECT_FALSE(unset->pay.Configured()); // no built-in server or key
+
+    const std::string badKey = "SECRET0abcdefghijklmnopqrs"; // 26, but upper-case letters
+    struct Case {
+        std::string pay;
+        std::string why;
+    };
+    const std::string keyed = R"(, "signKey": ")" + key + R"("})";
+    for (const Case& c : {
+             Case{"3", "'payServer' must be an object"},
+             Case{R"({"signKey": ")" + key + R"("})", "'payServer.baseUrl' is missing"},
+             Case{R"({"baseUrl": "http://h"})", "'payServer.signKey' is missing"},
+             Case{R"({"baseUrl": 5)" + keyed, "'payServer.baseUrl' must be a text"},
+             Case{R"({"baseUrl": "http://h", "signKey": 5})", "'payServer.signKey' must be a text"},
+             Case{R"({"baseUrl": "http://h", "signKey": ")" + badKey + R"("})",
+                  "'payServer.signKey' must be 26 lower-case letters and digits"},
+             Case{R"({"baseUrl": "http://h", "signKey": "abc"})",
+                  "'payServer.signKey' must be 26 lower-case letters and digits"},
+         }) {
+        SCOPED_TRACE(c.pay);
+        EXPECT_FALSE(ConfigLoader::Parse(R"({"payServer": )" + c.pay + "}", "config.json", error));
+        EXPECT_EQ(error, "Failed to read config 'config.json': " + c.why);
+        EXPECT_EQ(error.find(badKey), std::string::npos);
+    }
+    for (const char* base : {"ftp://h", "http:/h", "http://", "http://h/", "http://h/pay", "http://h:0",
+                             "http://h:65536", "http://h:x", "http://h?a=1", "http://u@h", "h:80", "http://h h"}) {
+        SCOPED_TRACE(base);
+        EXPECT_FALSE(ConfigLoader::Parse(R"({"payServer": {"baseUrl": ")" + std::string(base) + R"(")" + keyed + "}",
+                                         "config.json", error));
+        EXPECT_EQ(error, "Failed to read config 'config.json': 'payServer.baseUrl': '" + std::string(base) +
+                             "' is not a scheme, host and optional port such as \"https://pay.example.com:8443\" "
+                             "(no path)");
+    }
+    for (const char* base : {"http://10.0.0.5", "http://[::1]:8080", "https://pay.example.com"}) {
+        SCOPED_TRACE(base);
+        EXPECT_TRUE(ConfigLoader::Parse(R"({"payServer": {"baseUrl": ")" + std::string(base) + R"(")" + keyed + "}",
+                                        "config.json", error));
+    }
+}
+
+} // namespace
