@@ -9,13 +9,10 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 
 namespace lumbera::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 class NewHttpRequest : public CoreFixture {
 protected:
@@ -40,15 +37,6 @@ protected:
     ~NewHttpRequest() override {
         // This client goes before the engine; the fixture's idle one takes its place.
         engine.GetServices().http.Wire(http);
-    }
-    // Runs the engine's queued events until the condition holds, bounded by a time limit, never by sleeping.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = MainThreadQueue::Clock::now() + 20s;
-        while (!done()) {
-            if (!engine.Queue().WaitUntil(deadline)) return done();
-            engine.Step(0.02);
-        }
-        return true;
     }
     bool Heard() { return Global("heard").has_value(); }
 
