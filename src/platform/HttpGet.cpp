@@ -3,17 +3,21 @@
 namespace lumbera {
 
 HttpGet::HttpGet(IHttpClient& client, const std::string& url) : client_(client) {
-    HttpRequestCallbacks callbacks;
-    callbacks.onHead = [state = state_](int status, const std::string& message) {
-        if (status < 200 || status > 299)
-            state->failure = "HTTP " + std::to_string(status) + (message.empty() ? "" : " " + message);
-    };
-    callbacks.onBody = [state = state_](std::string_view fragment) { state->body.append(fragment); };
-    callbacks.onComplete = [state = state_] { state->done = true; };
-    callbacks.onError = [state = state_](const HttpError& error) {
-        state->failure = error.message.empty() ? "transfer failed" : error.message;
-        state->done = true;
-    };
+    // The gathered response lives in the shared state, which the callbacks keep alive.
+    std::shared_ptr<HttpWholeResponse> response(state_, &state_->response);
+    HttpRequestCallbacks callbacks = GatherWhole(
+        response,
+        [state = state_] {
+            const int status = state->response.status;
+            if (status < 200 || status > 299)
+                state->failure = "HTTP " + std::to_string(status) +
+                                 (state->response.message.empty() ? "" : " " + state->response.message);
+            state->done = true;
+        },
+        [state = state_](const HttpError& error) {
+            state->failure = error.message.empty() ? "transfer failed" : error.message;
+            state->done = true;
+        });
     id_ = client_.Get(url, std::move(callbacks));
 }
 

@@ -18,7 +18,7 @@ public:
 
     bool IsDone() const { return state_->done; }
     // The body received (an error page's too; empty after a transport error).
-    const std::string& Body() const { return state_->body; }
+    const std::string& Body() const { return state_->response.body; }
     // Why the request failed ("HTTP 500 Internal Server Error", or the client's transport error); empty when
     // it ended with a success status.
     const std::string& Failure() const { return state_->failure; }
@@ -26,7 +26,7 @@ public:
 private:
     struct State {
         bool done = false;
-        std::string body;
+        HttpWholeResponse response;
         std::string failure;
     };
     IHttpClient& client_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,27 @@ struct HttpRequestCallbacks {
     std::function<void()> onComplete;
     std::function<void(const HttpError& error)> onError;
 };
+
+// A response gathered whole: the final status, its reason phrase and the body.
+struct HttpWholeResponse {
+    int status = 0;
+    std::string message;
+    std::string body;
+};
+
+// Callbacks that gather a small response whole into `response`, then call `onComplete` or `onError`.
+inline HttpRequestCallbacks GatherWhole(std::shared_ptr<HttpWholeResponse> response, std::function<void()> onComplete,
+                                        std::function<void(const HttpError& error)> onError) {
+    HttpRequestCallbacks c;
+    c.onHead = [response](int status, const std::string& message) {
+        response->status = status;
+        response->message = message;
+    };
+    c.onBody = [response](std::string_view fragment) { response->body.append(fragment); };
+    c.onComplete = std::move(onComplete);
+    c.onError = std::move(onError);
+    return c;
+}
 
 // The HTTP client of the shell: asynchronous GETs of absolute URLs. Calls never block and never throw.
 class IHttpClient {

@@ -51,12 +51,6 @@ std::string UpdateQuestion(size_t count) {
 bool Succeeded(int status) { return status >= 200 && status < 300; }
 
 // A whole response kept in memory: the list and its signature are small.
-struct TextResponse {
-    int status = 0;
-    std::string message;
-    std::string body;
-};
-
 // The file text, or nullopt when no file is there or it cannot be read.
 std::optional<std::string> ReadText(const std::string& path) {
     std::error_code ec;
@@ -209,29 +203,25 @@ void UICheckUpdate::FetchText(
     const std::string& url,
     std::function<void(UICheckUpdate& self, int status, const std::string& message, const std::string& body)>
         onComplete) {
-    auto response = std::make_shared<TextResponse>();
+    auto response = std::make_shared<HttpWholeResponse>();
     Ref<UICheckUpdate> me(this);
-    HttpRequestCallbacks c;
-    c.onHead = [response](int status, const std::string& message) {
-        response->status = status;
-        response->message = message;
-    };
-    c.onBody = [response](std::string_view fragment) { response->body.append(fragment); };
-    c.onComplete = [me, response, onComplete = std::move(onComplete)] {
-        UICheckUpdate* self = me.Get();
-        if (!self) return;
-        self->m_NowRequest.reset();
-        onComplete(*self, response->status, response->message, response->body);
-    };
-    c.onError = [me](const HttpError& error) {
-        UICheckUpdate* self = me.Get();
-        if (!self) return;
-        self->m_NowRequest.reset();
-        // A time-out or any other failure would otherwise leave the screen waiting for ever.
-        self->SetStatus(error.kind == HttpError::Kind::Socket ? DownloadError(error.message, error.code)
-                                                              : "下载错误:" + error.message);
-        self->AskListRetry();
-    };
+    HttpRequestCallbacks c = GatherWhole(
+        response,
+        [me, response, onComplete = std::move(onComplete)] {
+            UICheckUpdate* self = me.Get();
+            if (!self) return;
+            self->m_NowRequest.reset();
+            onComplete(*self, response->status, response->message, response->body);
+        },
+        [me](const HttpError& error) {
+            UICheckUpdate* self = me.Get();
+            if (!self) return;
+            self->m_NowRequest.reset();
+            // A time-out or any other failure would otherwise leave the screen waiting for ever.
+            self->SetStatus(error.kind == HttpError::Kind::Socket ? DownloadError(error.message, error.code)
+                                                                  : "下载错误:" + error.message);
+            self->AskListRetry();
+        });
     Send(url, std::move(c));
 }
 
