@@ -21,17 +21,12 @@ void HttpGetRequest::Send() {
     IHttpClient& client = data_->engine->GetServices().http.Get();
     // The callbacks keep the request alive until it ends, whether or not the script still holds it.
     std::shared_ptr<Data> data = data_;
-    HttpRequestCallbacks callbacks;
-    callbacks.onHead = [data](int status, const std::string& message) {
-        data->status = status;
-        data->message = message;
-    };
-    callbacks.onBody = [data](std::string_view fragment) { data->body.append(fragment); };
-    callbacks.onComplete = [data] { Finish(data, State::Finished); };
-    callbacks.onError = [data](const HttpError& error) {
-        data->error = error.message;
-        Finish(data, State::Error);
-    };
+    HttpRequestCallbacks callbacks = GatherWhole(
+        std::shared_ptr<HttpWholeResponse>(data, &data->response), [data] { Finish(data, State::Finished); },
+        [data](const HttpError& error) {
+            data->error = error.message;
+            Finish(data, State::Error);
+        });
     data_->state = State::Processing;
     data_->id = client.Get(data_->url, std::move(callbacks));
 }

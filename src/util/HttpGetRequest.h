@@ -37,10 +37,10 @@ public:
     void Abort();
 
     // What the server answered: its status (0 before the head came), reason phrase and whole body.
-    int StatusCode() const { return data_->status; }
-    const std::string& Message() const { return data_->message; }
-    const std::string& Text() const { return data_->body; }
-    std::vector<uint8_t> Bytes() const { return {data_->body.begin(), data_->body.end()}; }
+    int StatusCode() const { return data_->response.status; }
+    const std::string& Message() const { return data_->response.message; }
+    const std::string& Text() const { return data_->response.body; }
+    std::vector<uint8_t> Bytes() const { return {data_->response.body.begin(), data_->response.body.end()}; }
     // Why the transfer failed (State Error); empty otherwise.
     const std::string& Exception() const { return data_->error; }
 
@@ -54,9 +54,7 @@ private:
         FinishCall finishCall;
         State state = State::Initial;
         HttpRequestId id = 0;
-        int status = 0;
-        std::string message;
-        std::string body;
+        HttpWholeResponse response;
         std::string error;
     };
     explicit HttpGetRequest(std::shared_ptr<Data> data) : data_(std::move(data)) {}
