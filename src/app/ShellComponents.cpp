@@ -1,5 +1,6 @@
 #include "app/ShellComponents.h"
 
+#include "content/ContentComponents.h"
 #include "core/CoreComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
@@ -12,6 +13,7 @@ void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
     RegisterCoreComponents(registry);
+    RegisterContentComponents(registry);
     RegisterShellUiComponents(registry);
     RegisterPlatformComponents(registry);
 }

@@ -1,6 +1,7 @@
 #include "content/script_api.h"
 
 #include "content/HttpApi.h"
+#include "content/PoolApi.h"
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrHandle.h"
 #include "engine/assets/AudioClip.h"
@@ -143,6 +144,7 @@ void RegisterContentScriptApi(lua_State* L) {
     RegisterAssets(L);
     RegisterResourceMgr(L);
     RegisterHttpScriptApi(L);
+    RegisterPoolScriptApi(L);
 }
 
 } // namespace lumbera

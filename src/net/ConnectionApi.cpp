@@ -160,13 +160,7 @@ void RegisterGroup(lua_State* L) {
                      .Property<&GetUsed, &SetUsed>("ipUsed")
                      .Meta<&Same<IPInfo>>("__eq");
     // The entry class is nested: WebClientGroup.IPInfo, not a global of its own.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, group.Info().classTable);
-    lua_pushstring(L, "IPInfo");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, entry.Info().classTable);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_setglobal(L, "IPInfo");
+    group.Nest("IPInfo", entry);
 }
 
 // TCPClientMgr.

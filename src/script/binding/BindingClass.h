@@ -71,6 +71,12 @@ public:
         return *this;
     }
 
+    // Another class as a member of this one (Outer.Inner) instead of a global of its own.
+    template <class U> Class& Nest(const std::string& name, const Class<U>& inner) {
+        bindings_.Nest(L_, cls_, name, inner.Info());
+        return *this;
+    }
+
     const ClassInfo& Info() const { return cls_; }
 
 private:

@@ -96,6 +96,21 @@ void Bindings::PublishClassTable(lua_State* L, const ClassInfo& cls, std::string
     lua_setfield(L, LUA_GLOBALSINDEX, std::string(name).c_str());
 }
 
+void Bindings::Nest(lua_State* L, const ClassInfo& outer, const std::string& key, const ClassInfo& inner) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, outer.classTable);
+    lua_pushstring(L, key.c_str());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, inner.classTable);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_GLOBALSINDEX, key.c_str());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, inner.classTable);
+    const bool own = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    if (!own) return;
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, key.c_str());
+}
+
 ClassInfo& Bindings::ObjectClass(lua_State* L, const TypeInfo& type, std::string_view name) {
     if (auto it = objectClasses_.find(&type); it != objectClasses_.end()) {
         PublishClassTable(L, *it->second, name);

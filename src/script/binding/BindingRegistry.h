@@ -90,6 +90,9 @@ public:
     void SetStatic(lua_State* L, ClassInfo& cls, const std::string& key, lua_CFunction fn);
     void SetStaticProperty(lua_State* L, ClassInfo& cls, const std::string& key, lua_CFunction get, lua_CFunction set);
     void SetMeta(lua_State* L, ClassInfo& cls, const std::string& key, lua_CFunction fn);
+    // Makes inner's class table the member `key` of outer's (Outer.Inner), taking away the global of that name
+    // when it is inner's own.
+    void Nest(lua_State* L, const ClassInfo& outer, const std::string& key, const ClassInfo& inner);
 
     struct FunctionName {
         std::string display; // "SceneObject:SetActive", "Transform.position"
