@@ -410,9 +410,14 @@ TEST_F(PoolScript, ScriptsUseEveryMember) {
         GameObjectPool.ClearCache("fish")
         cleared = GameObjectPool.HasPool("fish")
         GameObjectPool.NewPool("x", SceneObject.New("X"), 1, true)
+        GameObjectPool.NewPool("t", ResourceMgr.Instance:LoadUObject("game/fish", "Fish"), 1, true)
         GameObjectPool.ClearAll()
         none = GameObjectPool.HasPool("x")
     )");
+    Frame();
+    // The template went with its pool; loading it again gives a live one.
+    Lua(R"(reloaded = ResourceMgr.Instance:LoadGameObject("game/fish", "Fish").name)");
+    EXPECT_EQ(Global("reloaded"), "Fish");
     EXPECT_EQ(Global("alive"), "0");
     EXPECT_EQ(Global("total"), "0"); // the timed return found the new bound 0 and destroyed b
     EXPECT_EQ(Global("nested"), "true");
