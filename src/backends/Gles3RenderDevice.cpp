@@ -9,32 +9,37 @@
 namespace lumbera {
 namespace {
 
-static_assert(sizeof(RenderVertex) == 9 * sizeof(float), "the vertex layout below reads tightly packed floats");
+static_assert(sizeof(RenderVertex) == 11 * sizeof(float), "the vertex layout below reads tightly packed floats");
 
 const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec2 aLightUv;
 uniform vec2 uViewport;
 uniform float uFlipY; // -1: drawn upside down, so the first row read back or sampled is the top of what was drawn
 out vec4 vColor;
 out vec2 vUv;
+out vec2 vLightUv;
 void main() {
     vec2 ndc = aPosition.xy / uViewport * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, ndc.y * uFlipY, aPosition.z, 1.0);
     vColor = aColor;
     vUv = aUv;
+    vLightUv = aLightUv;
 }
 )";
 
 const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
+uniform sampler2D uLightmap; // white when the draw has no light map
 in vec4 vColor;
 in vec2 vUv;
+in vec2 vLightUv;
 out vec4 outColor;
 void main() {
-    outColor = texture(uTexture, vUv) * vColor;
+    outColor = texture(uTexture, vUv) * vColor * vec4(texture(uLightmap, vLightUv).rgb, 1.0);
 }
 )";
 
@@ -111,6 +116,7 @@ bool Gles3RenderDevice::Setup(int width, int height, std::string& why) {
     glUseProgram(shader_->Program());
     glUniform1f(flipUniform_, -1.0f); // the frame is drawn upside down (see BindDrawTarget)
     glUniform1i(shader_->Uniform("uTexture"), 0);
+    glUniform1i(shader_->Uniform("uLightmap"), 1);
 
     GLint maxTexture = 0, maxRenderbuffer = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -136,6 +142,8 @@ bool Gles3RenderDevice::Setup(int width, int height, std::string& why) {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, color)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(RenderVertex, lu)));
 
     glGenTextures(1, &white_);
     PixelImage white{1, 1, {255, 255, 255, 255}};
@@ -216,9 +224,12 @@ bool Gles3RenderDevice::DrawQuads(const DrawState& state, std::span<const Render
 }
 
 bool Gles3RenderDevice::KnownTexture(const DrawState& state, const char* what, std::string& why) const {
-    if (!state.texture || textures_.contains(state.texture.id)) return true;
-    why = std::string(what) + " names texture " + std::to_string(state.texture.id) + ", which the device does not hold";
-    return false;
+    for (const TextureHandle t : {state.texture, state.lightmap}) {
+        if (!t || textures_.contains(t.id)) continue;
+        why = std::string(what) + " names texture " + std::to_string(t.id) + ", which the device does not hold";
+        return false;
+    }
+    return true;
 }
 
 void Gles3RenderDevice::Batch(const DrawState& state, bool triangles) {
@@ -346,6 +357,8 @@ void Gles3RenderDevice::GrowIndices(size_t quads) {
 }
 
 void Gles3RenderDevice::ApplyState(const DrawState& state) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, state.lightmap ? textures_.at(state.lightmap.id) : white_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, state.texture ? textures_.at(state.texture.id) : white_);
     switch (state.blend) {
@@ -561,7 +574,8 @@ bool Gles3RenderDevice::UpdateTexture(TextureHandle texture, const PixelImage& i
         return false;
     }
     if (!Current(why)) return false;
-    if (pending_.texture == texture) Flush(); // the batch so far draws with the pixels it was given
+    if (pending_.texture == texture || pending_.lightmap == texture)
+        Flush(); // the batch so far draws with the pixels it was given
     if (!Upload(it->second, image, why)) return false;
     textureSizes_[texture.id] = {image.width, image.height};
     return true;
@@ -582,7 +596,7 @@ bool Gles3RenderDevice::UpdateTextureRegion(TextureHandle texture, int x, int y,
         return false;
     }
     if (!Current(why)) return false;
-    if (pending_.texture == texture) Flush();
+    if (pending_.texture == texture || pending_.lightmap == texture) Flush();
     ClearGlErrors();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, it->second);
@@ -599,7 +613,7 @@ void Gles3RenderDevice::DestroyTexture(TextureHandle texture) {
     auto it = textures_.find(texture.id);
     if (!texture || it == textures_.end() || !context_->MakeCurrent()) return;
     if (TargetOwns(texture)) return; // it goes with its target
-    if (pending_.texture == texture) Flush();
+    if (pending_.texture == texture || pending_.lightmap == texture) Flush();
     glDeleteTextures(1, &it->second);
     textures_.erase(it);
     textureSizes_.erase(texture.id);

@@ -4,7 +4,7 @@ namespace lumbera {
 
 class ComponentRegistry;
 
-// The content folder's component types: PoolGameObj.
+// The content folder's component types: PoolGameObj and the scene light map snapshot (SceneLightmapData).
 void RegisterContentComponents(ComponentRegistry& registry);
 
 } // namespace lumbera

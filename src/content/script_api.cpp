@@ -4,6 +4,7 @@
 #include "content/PoolApi.h"
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrHandle.h"
+#include "content/SceneLightmapData.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
@@ -137,6 +138,35 @@ void RegisterAssets(lua_State* L) {
         .Method<&BundleManifest::GetAllAssetBundlesWithVariant>("GetAllAssetBundlesWithVariant");
 }
 
+Renderer* InfoRenderer(const RendererInfo& i) { return i.renderer.Get(); }
+int InfoIndex(const RendererInfo& i) { return i.lightmapIndex; }
+glm::vec4 InfoOffsetScale(const RendererInfo& i) { return i.lightmapOffsetScale; }
+int ModeOf(const SceneLightmapData& d) { return int(d.Mode()); }
+std::vector<RendererInfo> InfosOf(const SceneLightmapData& d) { return d.RendererInfos(); }
+RendererInfo TerrainInfoOf(const SceneLightmapData& d) { return d.TerrainRendererInfo(); }
+std::vector<Texture*> LightmapDataOf(const SceneLightmapData& d) {
+    std::vector<Texture*> out;
+    for (const LightmapData& data : d.Lightmaps()) out.push_back(data.lightmapColor.Get());
+    return out;
+}
+
+// What SaveData recorded (or the template stored) is read-only to scripts; SaveData records anew.
+void RegisterLightmapData(lua_State* L) {
+    Class<RendererInfo>(L, "RendererInfo")
+        .Property<&InfoRenderer>("renderer")
+        .Property<&InfoIndex>("lightmapIndex")
+        .Property<&InfoOffsetScale>("lightmapOffsetScale");
+    using S = SceneLightmapData;
+    Class<S>(L, "SceneLightmapData")
+        .Method<&S::SaveData>("SaveData")
+        .Property<&InfosOf>("m_RendererInfo")
+        .Property<&S::LightmapCache>("lightmapCache")
+        .Property<&LightmapDataOf>("lightmapData")
+        .Property<&ModeOf>("lightmapsMode")
+        .Property<&S::GetTerrain>("terrain")
+        .Property<&TerrainInfoOf>("terrainRendererInfo");
+}
+
 } // namespace
 
 void RegisterContentScriptApi(lua_State* L) {
@@ -145,6 +175,7 @@ void RegisterContentScriptApi(lua_State* L) {
     RegisterResourceMgr(L);
     RegisterHttpScriptApi(L);
     RegisterPoolScriptApi(L);
+    RegisterLightmapData(L);
 }
 
 } // namespace lumbera

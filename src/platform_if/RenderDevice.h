@@ -20,7 +20,8 @@ struct RgbaColor {
 
 // One corner of a quad. x and y are framebuffer pixels from the bottom-left corner (the screen's convention);
 // z is the depth in clip space (-1 nearest, 1 farthest), used when the draw tests depth. The colour tints the
-// texture; u and v run right and down from the texture image's top-left corner (its first row).
+// texture; u and v run right and down from the texture image's top-left corner (its first row). lu and lv place
+// the vertex in the draw's light map the same way (unused without one).
 struct RenderVertex {
     float x = 0;
     float y = 0;
@@ -28,6 +29,8 @@ struct RenderVertex {
     RgbaColor color{};
     float u = 0;
     float v = 0;
+    float lu = 0;
+    float lv = 0;
 };
 
 // A texture the device holds; the default handle is "none", which draws as white.
@@ -63,6 +66,7 @@ struct PixelRect {
 // How a run of quads is drawn. Consecutive submissions with equal states share one draw call.
 struct DrawState {
     TextureHandle texture{};
+    TextureHandle lightmap{}; // multiplies the colour by its own (none: white, so nothing changes)
     BlendMode blend = BlendMode::Alpha;
     std::optional<PixelRect> clip{}; // pixels outside it are left alone; none: the whole frame
     bool depthTest = false;          // test depth (scene geometry); canvases draw without

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/draw/FrameDrawer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
@@ -263,6 +264,54 @@ TEST_F(MeshDrawerTest, ArraysThatDoNotFitDrawNothingAndLogOnce) {
         EXPECT_TRUE(log.Contains(LogLevel::Warning, c.why)) << log.Entries()[0].text;
         EXPECT_TRUE(log.Contains("Mesh renderer of 'Mesh' draws nothing: mesh 'Square': "));
         engine.DestroyImmediate(&bad->GetSceneObject());
+    }
+}
+
+// A renderer whose light map index lies within the installed list is multiplied by its part of that light map,
+// placed by the second UV set (else the first) times the scale plus the offset; others draw as before.
+TEST_F(MeshDrawerTest, ALightMappedMeshIsMultipliedByItsPartOfTheLightMap) {
+    // The left four texels dark, the right four bright (read a quarter and three quarters across, where the
+    // filtering does not blend the halves).
+    PixelImage halves{8, 1, {}};
+    for (int x = 0; x < 8; ++x)
+        for (uint8_t channel :
+             {uint8_t(x < 4 ? 64 : 255), uint8_t(x < 4 ? 64 : 255), uint8_t(x < 4 ? 64 : 255), uint8_t(255)})
+            halves.rgba.push_back(channel);
+    auto* lightmap = engine.CreateAsset<Texture>("Light", halves);
+    LightmapSettings::Of(engine).SetLightmaps({{lightmap}});
+    const std::vector<glm::vec2> across{{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const std::vector<glm::vec2> mirrored{{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    const Rgba dark{64, 64, 64, 255}, bright{255, 255, 255, 255};
+    struct Case {
+        const char* name;
+        int index;
+        glm::vec4 scaleOffset;
+        std::vector<glm::vec2> uv, uv2;
+        Rgba left, right;
+    };
+    const Case cases[] = {
+        {"second UV set", 0, {1, 1, 0, 0}, mirrored, across, dark, bright},
+        {"first UV set without a second", 0, {1, 1, 0, 0}, across, {}, dark, bright},
+        {"scaled into the dark half", 0, {0.5f, 1, 0, 0}, {}, across, dark, dark},
+        {"offset into the bright half", 0, {0.5f, 1, 0.5f, 0}, {}, across, bright, bright},
+        {"no light map", -1, {1, 1, 0, 0}, {}, across, bright, bright},
+        {"an index past the list", 1, {1, 1, 0, 0}, {}, across, bright, bright},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshRenderer* r = Square(0, 0, 0, 1, {1, 1, 1, 1}); // pixels 260..460 across
+        Mesh* mesh = r->GetSceneObject().GetComponent<MeshFilter>()->SharedMesh();
+        mesh->SetUv(c.uv);
+        mesh->SetUv2(c.uv2);
+        r->SetLightmapIndex(c.index);
+        r->SetLightmapScaleOffset(c.scaleOffset);
+        MeshRenderer* plain = Square(0, 3, 0, 1, {1, 0, 0, 1}); // beside it, without a light map
+        Draw();
+        EXPECT_EQ(At(310, 640), c.left);
+        EXPECT_EQ(At(410, 640), c.right);
+        EXPECT_EQ(At(310, 940), kRed) << "a renderer without a light map is unchanged";
+        EXPECT_EQ(At(410, 940), kRed);
+        for (MeshRenderer* gone : {r, plain}) engine.DestroyImmediate(&gone->GetSceneObject());
     }
 }
 

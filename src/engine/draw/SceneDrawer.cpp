@@ -1,6 +1,7 @@
 #include "engine/draw/SceneDrawer.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/LightmapSettings.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -224,9 +225,15 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
     state.blend = BlendOf(material, tint.a < 1.0f);
     if (!blended) state.blend = BlendMode::Opaque;
     state.texture = DeviceTexture(r.DrawTexture(material));
+    // A light map index within the installed list multiplies the mesh by its part of that light map, placed by
+    // the second UV set (the first when the mesh has none).
+    const Texture* lightmap = LightmapSettings::Of(r.GetEngine()).ColorAt(r.LightmapIndex());
+    state.lightmap = DeviceTexture(lightmap);
+    const glm::vec4 scaleOffset = r.LightmapScaleOffset();
 
     const glm::mat4 toClip = v.viewProjection * object.GetTransform().LocalToWorldMatrix();
     const MeshData& data = mesh->Data();
+    const std::vector<glm::vec2>& lightUvs = data.uv2.empty() ? data.uv : data.uv2;
     vertices_.clear();
     for (size_t i = 0; i < data.vertices.size(); ++i) {
         const std::optional<glm::vec3> p = v.Pixel(toClip * glm::vec4(data.vertices[i], 1.0f));
@@ -235,7 +242,10 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
         const glm::vec4 c = (data.colors.empty() ? glm::vec4(1.0f) : data.colors[i]) * tint;
         const glm::vec2 uv = data.uv.empty() ? glm::vec2(0.0f) : data.uv[i];
         // Mesh UVs count v up from the texture's bottom; the device counts it down from the top row.
-        vertices_.push_back({p->x, p->y, p->z, ToRgba(c), uv.x, 1.0f - uv.y});
+        glm::vec2 light(0.0f);
+        if (state.lightmap && !lightUvs.empty())
+            light = lightUvs[i] * glm::vec2(scaleOffset.x, scaleOffset.y) + glm::vec2(scaleOffset.z, scaleOffset.w);
+        vertices_.push_back({p->x, p->y, p->z, ToRgba(c), uv.x, 1.0f - uv.y, light.x, 1.0f - light.y});
     }
     indices_.assign(data.triangles.begin(), data.triangles.end());
     return device_.DrawTriangles(state, vertices_, indices_, why);

@@ -4,6 +4,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Terrain.h"
 #include "engine/scene/Fields.h"
 
 namespace lumbera {
@@ -48,6 +49,13 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&L::StartColor, &L::SetStartColor>("startColor")
                              .Property<&L::EndColor, &L::SetEndColor>("endColor")
                              .Property<&L::UseWorldSpace, &L::SetUseWorldSpace>("useWorldSpace"));
+    using T = Terrain;
+    registry.Register<T>(Fields<T>()
+                             .Property<&T::HeightmapResolution, &T::SetHeightmapResolution>("heightmapResolution")
+                             .Property<&T::Size, &T::SetSize>("size")
+                             .Property<&T::HeightList, &T::SetHeightList>("heights")
+                             .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
+                             .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset"));
 }
 
 } // namespace lumbera

@@ -4,7 +4,7 @@ namespace lumbera {
 
 class ComponentRegistry;
 
-// The camera and the sprite, mesh and line renderers (with the mesh filter), for templates.
+// The camera, the terrain and the sprite, mesh and line renderers (with the mesh filter), for templates.
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 } // namespace lumbera

@@ -295,6 +295,9 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
             if (auto* r = std::get_if<ObjectRefValue>(&v)) *r = mapRef(*r);
             if (auto* list = std::get_if<std::vector<ObjectRefValue>>(&v))
                 for (auto& r : *list) r = mapRef(r);
+            if (auto* info = std::get_if<RendererInfoValue>(&v)) info->renderer = mapRef(info->renderer);
+            if (auto* infos = std::get_if<std::vector<RendererInfoValue>>(&v))
+                for (auto& i : *infos) i.renderer = mapRef(i.renderer);
             if (auto* calls = std::get_if<std::vector<PersistentCall>>(&v)) {
                 for (auto& c : *calls) {
                     c.target = mapRef(c.target);

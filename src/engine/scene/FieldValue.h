@@ -37,6 +37,15 @@ struct PersistentCall {
     friend bool operator==(const PersistentCall&, const PersistentCall&) = default;
 };
 
+// Which part of which light map a renderer draws with: the renderer (none when absent), the index into the
+// installed light map list (-1: none) and the scale x, scale y, offset x, offset y of its area there.
+struct RendererInfoValue {
+    ObjectRefValue renderer;
+    int64_t lightmapIndex = -1;
+    glm::vec4 lightmapOffsetScale{1.0f, 1.0f, 0.0f, 0.0f};
+    friend bool operator==(const RendererInfoValue&, const RendererInfoValue&) = default;
+};
+
 // What a field holds, so templates can check their values before setting them. Any: the field checks itself.
 enum class FieldKind {
     Any,
@@ -51,13 +60,17 @@ enum class FieldKind {
     ObjectRef,
     ObjectRefList,
     StringList,
-    PersistentCalls
+    PersistentCalls,
+    NumberList,
+    RendererInfo,
+    RendererInfoList
 };
 
 // One value of a component field, as templates store it and Instantiate copies it.
 using FieldValue =
     std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec2, glm::vec3, glm::vec4, glm::quat,
-                 ObjectRefValue, std::vector<ObjectRefValue>, std::vector<std::string>, std::vector<PersistentCall>>;
+                 ObjectRefValue, std::vector<ObjectRefValue>, std::vector<std::string>, std::vector<PersistentCall>,
+                 std::vector<double>, RendererInfoValue, std::vector<RendererInfoValue>>;
 
 template <class V> constexpr FieldKind FieldKindOf() {
     if constexpr (std::is_same_v<V, bool>)
@@ -84,6 +97,12 @@ template <class V> constexpr FieldKind FieldKindOf() {
         return FieldKind::StringList;
     else if constexpr (std::is_same_v<V, std::vector<PersistentCall>>)
         return FieldKind::PersistentCalls;
+    else if constexpr (std::is_same_v<V, std::vector<double>>)
+        return FieldKind::NumberList;
+    else if constexpr (std::is_same_v<V, RendererInfoValue>)
+        return FieldKind::RendererInfo;
+    else if constexpr (std::is_same_v<V, std::vector<RendererInfoValue>>)
+        return FieldKind::RendererInfoList;
     else
         return FieldKind::Any;
 }

@@ -32,6 +32,12 @@ const char* KindText(FieldKind kind) {
         return "not a list of texts";
     case FieldKind::PersistentCalls:
         return "not a list of method calls";
+    case FieldKind::NumberList:
+        return "not a list of numbers";
+    case FieldKind::RendererInfo:
+        return "not a renderer's light map part";
+    case FieldKind::RendererInfoList:
+        return "not a list of renderers' light map parts";
     case FieldKind::Any:
         break;
     }

@@ -104,6 +104,13 @@ public:
         return *this;
     }
 
+    // The class the last field's references point at (a field whose values hold references to objects of the
+    // template, such as renderer light map parts).
+    template <class U> Fields& Refers() {
+        fields_.back().refType = &U::StaticType();
+        return *this;
+    }
+
     operator std::vector<FieldDescriptor>() const { return fields_; }
 
 private:

@@ -62,6 +62,17 @@ FieldValue Value(const TemplateField& field, const RefContext& ctx) {
         }
         return calls;
     }
+    // refs holds each record's renderer, in order.
+    if (field.kind == FieldKind::RendererInfo) {
+        auto info = std::get<RendererInfoValue>(field.value);
+        info.renderer = Resolve(field.refs[0], ctx);
+        return info;
+    }
+    if (field.kind == FieldKind::RendererInfoList) {
+        auto list = std::get<std::vector<RendererInfoValue>>(field.value);
+        for (size_t i = 0; i < list.size(); ++i) list[i].renderer = Resolve(field.refs[i], ctx);
+        return list;
+    }
     std::vector<ObjectRefValue> list;
     for (const TemplateRef& r : field.refs) list.push_back(Resolve(r, ctx));
     return list;

@@ -21,8 +21,10 @@ class SceneObject;
 // the object itself), or for a field that takes an asset {"asset": "Icon"} (the template's own bundle) or
 // {"asset": "Icon", "bundle": "ui/icons"}, or null; ObjectRefList an array of those; StringList an array of
 // strings; PersistentCalls an array of {"target": {"ref": path, "component": "TypeName"}, "method": "Name"}
-// with an optional fixed "argument" (a bool, a number or a reference), the method one the type registered. Asset references are found by the template's loader (see LinkTemplateAssets); a template parsed
-// from text alone leaves them empty.
+// with an optional fixed "argument" (a bool, a number or a reference), the method one the type registered;
+// NumberList an array of numbers; RendererInfo {"renderer": reference or null, "lightmapIndex": n,
+// "lightmapOffsetScale": [sx, sy, ox, oy]} (each key optional); RendererInfoList an array of those. Asset references
+// are found by the template's loader (see LinkTemplateAssets); a template parsed from text alone leaves them empty.
 class ObjectTemplate : public Asset {
     LUMBERA_TYPE(ObjectTemplate, Asset)
 public:

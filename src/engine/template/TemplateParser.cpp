@@ -7,6 +7,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 namespace lumbera {
@@ -150,6 +151,25 @@ private:
             f.isRef = true;
             f.value = ParseCalls(at, d, f.refs);
             break;
+        case FieldKind::NumberList: {
+            at.ExpectArray();
+            std::vector<double> list;
+            for (size_t i = 0; i < at.Size(); ++i) list.push_back(at[i].Number());
+            f.value = std::move(list);
+            break;
+        }
+        case FieldKind::RendererInfo:
+            f.isRef = true;
+            f.value = ParseRendererInfo(at, d, f.refs);
+            break;
+        case FieldKind::RendererInfoList: {
+            f.isRef = true;
+            at.ExpectArray();
+            std::vector<RendererInfoValue> list;
+            for (size_t i = 0; i < at.Size(); ++i) list.push_back(ParseRendererInfo(at[i], d, f.refs));
+            f.value = std::move(list);
+            break;
+        }
         case FieldKind::StringList: {
             at.ExpectArray();
             std::vector<std::string> list;
@@ -159,6 +179,22 @@ private:
         }
         }
         return f;
+    }
+
+    // {"renderer": {"ref": "path", "component": "MeshRenderer"}, "lightmapIndex": 0, "lightmapOffsetScale": [sx, sy,
+    // ox, oy]}, every key optional; the renderer's reference is appended to refs (an absent one for none).
+    RendererInfoValue ParseRendererInfo(const JsonAt& at, const FieldDescriptor& d, std::vector<TemplateRef>& refs) {
+        at.ExpectObject();
+        RejectUnknownKeys(at, {"renderer", "lightmapIndex", "lightmapOffsetScale"});
+        RendererInfoValue info;
+        refs.push_back(at.Has("renderer") ? ParseRef(at["renderer"], d.refType ? d.refType : &Component::StaticType())
+                                          : TemplateRef{});
+        int64_t index = at.IntegerOr("lightmapIndex", -1);
+        if (index < INT32_MIN || index > INT32_MAX)
+            at["lightmapIndex"].Fail("expected a signed 32-bit light map index");
+        info.lightmapIndex = index;
+        if (at.Has("lightmapOffsetScale")) info.lightmapOffsetScale = ReadVec<glm::vec4>(at["lightmapOffsetScale"]);
+        return info;
     }
 
     // The calls, with each one's target and object argument appended to refs (an absent one for none).

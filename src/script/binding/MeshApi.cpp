@@ -4,6 +4,7 @@
 #include "engine/assets/Mesh.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Terrain.h"
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
 
@@ -103,6 +104,13 @@ void RegisterRenderers(lua_State* L) {
     Class<MeshFilter>(L, "MeshFilter")
         .Property<&MeshFilter::OwnMesh, &MeshFilter::SetOwnMesh>("mesh")
         .Property<&MeshFilter::SharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh");
+    using T = Terrain;
+    Class<T>(L, "Terrain")
+        .Property<&T::HeightmapResolution>("heightmapResolution")
+        .Property<&T::Size>("size")
+        .Method<&T::HeightAt>("HeightAt")
+        .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
+        .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset");
     using Line = LineRenderer;
     Class<Line>(L, "LineRenderer")
         .Property<&Line::PositionCount, &Line::SetPositionCount>("positionCount")

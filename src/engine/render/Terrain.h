@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <vector>
+
+namespace lumbera {
+
+class ComponentRegistry;
+
+// A ground of heights, as data: a square heightmap of resolution x resolution samples (rows from the back
+// edge, each from left to right, 0..1 of the height) spread over size (width, height, length in world units),
+// and the part of a light map it reads (index -1: none; scale x, scale y, offset x, offset y). It draws nothing.
+class Terrain : public Component {
+    LUMBERA_TYPE(Terrain, Component)
+public:
+    using Component::Component;
+
+    int HeightmapResolution() const { return resolution_; }
+    void SetHeightmapResolution(int resolution) { resolution_ = resolution < 0 ? 0 : resolution; }
+    glm::vec3 Size() const { return size_; }
+    void SetSize(const glm::vec3& size) { size_ = size; }
+    const std::vector<float>& Heights() const { return heights_; }
+    void SetHeights(std::vector<float> heights) { heights_ = std::move(heights); }
+    // The world height of sample (x, z); 0 outside the heightmap or past the heights given.
+    float HeightAt(int x, int z) const;
+
+    int LightmapIndex() const { return lightmapIndex_; }
+    void SetLightmapIndex(int index) { lightmapIndex_ = index; }
+    glm::vec4 LightmapScaleOffset() const { return lightmapScaleOffset_; }
+    void SetLightmapScaleOffset(const glm::vec4& v) { lightmapScaleOffset_ = v; }
+
+    bool Steps() const override { return false; }
+
+private:
+    friend void RegisterRenderComponents(ComponentRegistry& registry);
+    std::vector<double> HeightList() const { return {heights_.begin(), heights_.end()}; }
+    void SetHeightList(std::vector<double> list) { heights_.assign(list.begin(), list.end()); }
+
+    int resolution_ = 0;
+    glm::vec3 size_{0.0f};
+    std::vector<float> heights_;
+    int lightmapIndex_ = -1;
+    glm::vec4 lightmapScaleOffset_{1.0f, 1.0f, 0.0f, 0.0f};
+};
+
+} // namespace lumbera
