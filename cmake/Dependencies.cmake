@@ -21,6 +21,8 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 # The desktop window (video, mouse, keyboard text).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Audio output (WAV, Ogg Vorbis and MP3 decoded and mixed).
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 # Drawing: OpenGL ES 3 through EGL (glvnd's dispatch libraries; Mesa provides the driver).
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)

@@ -12,6 +12,7 @@
 #include "backends/DesktopCrashReporter.h"
 #include "backends/DesktopDeviceInfo.h"
 #include "backends/DesktopHostActivity.h"
+#include "backends/LazyAudioOutput.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "content/ContentSetup.h"
@@ -144,6 +145,10 @@ bool Application::Init(std::string& error) {
     services.fonts.Wire(std::make_shared<SdlTtfFontEngine>(
         options_.defaultFonts.empty() ? SdlTtfFontEngine::KnownDefaultFonts()
                                       : SdlTtfFontEngine::NamedDefaultFonts(options_.defaultFonts)));
+    // Shared with the engine: the sources' voices close while the scene goes, before the output. The device
+    // opens when the first sound plays.
+    services.audio.Wire(std::make_shared<LazyAudioOutput>(
+        [&engine](const std::string& note) { engine.GetLog().Info("Audio: " + note); }));
     // Bundle reads and the like; two threads keep one slow file from holding up the next.
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
     if (options_.window) {

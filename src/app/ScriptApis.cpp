@@ -1,5 +1,6 @@
 #include "app/ScriptApis.h"
 
+#include "audio/script_api.h"
 #include "content/script_api.h"
 #include "core/AppPaths.h"
 #include "core/LuaConst.h"
@@ -7,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
 #include "platform/script_api.h"
+#include "script/binding/AudioApi.h"
 #include "script/binding/EngineApi.h"
 #include "script/binding/RenderApi.h"
 #include "script/binding/TweenApi.h"
@@ -26,12 +28,14 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("engine-render", script::RegisterRenderApi);
     registry.Add("engine-ui", script::RegisterUiApi);
     registry.Add("engine-tween", script::RegisterTweenApi);
+    registry.Add("engine-audio", script::RegisterAudioApi);
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);
     registry.Add("ui", RegisterUiScriptApi);
     registry.Add("platform", RegisterPlatformScriptApi);
     registry.Add("util", RegisterUtilScriptApi);
+    registry.Add("audio", RegisterAudioScriptApi);
 }
 
 } // namespace lumbera

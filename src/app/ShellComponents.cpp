@@ -1,7 +1,9 @@
 #include "app/ShellComponents.h"
 
+#include "audio/AudioShellComponents.h"
 #include "content/ContentComponents.h"
 #include "core/CoreComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "platform/PlatformComponents.h"
@@ -12,10 +14,12 @@ namespace lumbera {
 void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    RegisterAudioComponents(registry);
     RegisterCoreComponents(registry);
     RegisterContentComponents(registry);
     RegisterShellUiComponents(registry);
     RegisterPlatformComponents(registry);
+    RegisterAudioShellComponents(registry);
 }
 
 } // namespace lumbera

@@ -283,7 +283,8 @@ TEST_F(PackCommand, TheHelloExampleContentPacks) {
                         {"pack", (SourceDir() / "examples/hello/content").string(), out.Path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     BundleManifestData expected;
-    expected.bundles = {{"common", {}}, {"sea", {}}, {"ui/hellowindow", {"common"}}};
+    expected.bundles = {
+        {"common", {}}, {"music/bgm", {}}, {"music/sfx_ui_button_in", {}}, {"sea", {}}, {"ui/hellowindow", {"common"}}};
     EXPECT_EQ(Manifest(out.Path()), expected);
 }
 

@@ -236,6 +236,49 @@ TEST_F(RunCommand, ExampleShowsTheBootContract) {
     }
 }
 
+// Sets an environment variable for the runs of one test.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const std::string& value) : name(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { unsetenv(name); }
+    const char* name;
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The example plays its music and its button's click sound: with no device the run goes on silently after
+// one line, and SDL's file-writing driver hears them.
+TEST_F(RunCommand, ExamplePlaysItsSoundOrGoesOnSilently) {
+    ASSERT_NO_FATAL_FAILURE(CopyExample());
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "nonexistent");
+        auto r = Run({"--fixed-dt", "0.1", "--frames", "60"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Count(r.err, "no audio device"), 1u) << r.err;
+        EXPECT_NE(r.err.find("running silently"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("hello: background music bgm"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("hello: clicked Button of window 1"), std::string::npos) << r.out;
+    }
+    TempDir heard;
+    const auto file = heard.Path() / "mixed.raw";
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+    // On the real clock, so the music plays for the run's 20 frames of real time.
+    auto r = Run({"--frames", "20"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("no audio device"), std::string::npos) << r.err;
+    auto bytes = lumbera::ReadWholeFile(file);
+    ASSERT_TRUE(bytes);
+    size_t sounding = 0;
+    for (size_t i = 0; i + 1 < bytes->size(); i += 2)
+        if (std::abs(int(int16_t(uint16_t(uint8_t((*bytes)[i])) | uint16_t(uint8_t((*bytes)[i + 1]) << 8)))) > 64)
+            ++sounding;
+    EXPECT_GT(sounding, 1000u) << "of " << bytes->size() / 2 << " samples";
+}
+
 constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
 
 // The PNG a run wrote, decoded; empty when there is none.

@@ -9,6 +9,7 @@
 
 namespace lumbera {
 
+class IAudioOutput;
 class ICrashReporter;
 class IDeviceInfo;
 class IFontEngine;
@@ -52,7 +53,7 @@ private:
 };
 
 // What the engine is wired to: the backends outside (host activity, crash reports, HTTP, image codec; the
-// drawn screen; the WebSocket and audio backends get their slots here as they come) and the records the layers above
+// drawn screen, WebSockets, device facts, audio output) and the records the layers above
 // the engine set at start (paths, configuration, hooks). The app fills it at start, a test with real or fake
 // parts. Nothing in it has an empty default: a read of something not wired throws MissingServiceError.
 class Services {
@@ -68,6 +69,8 @@ public:
     ServiceSlot<IWebSocketFactory> webSockets{"WebSocket client"};
     // What the system says about the device: OS, model, addresses, network.
     ServiceSlot<const IDeviceInfo> device{"device information"};
+    // Mixed audio: the device's, or a silent one when no device opens.
+    ServiceSlot<IAudioOutput> audio{"audio output"};
 
     // Records of the layers above, one per type; T names itself for the error with
     // `static constexpr const char* kServiceName`. Set replaces the one before.

@@ -119,6 +119,12 @@ function LGameMgr.Start()
     local p = child.transform.localPosition
     print(string.format("hello: made %s/%s at (%g, %g, %g)", root.name, child.name, p.x, p.y, p.z))
     LoadContent()
+    -- Background music (content/Music/bgm, looping); the window's button clicks with its UIButtonSound.
+    -- Without an audio device both play silently.
+    local audio = AudioManager.Instance
+    audio:SetBgAudioVolume(0.6)
+    audio:PlayBgMusic("Music/bgm")
+    print("hello: background music " .. tostring(audio.prevBgMusic))
     MakeSea()
     ShowWindows()
     HostFlow.Start()

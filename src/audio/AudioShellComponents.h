@@ -1,0 +1,10 @@
+#pragma once
+
+namespace lumbera {
+
+class ComponentRegistry;
+
+// AudioManager and UIButtonSound.
+void RegisterAudioShellComponents(ComponentRegistry& registry);
+
+} // namespace lumbera

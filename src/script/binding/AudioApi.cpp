@@ -1,0 +1,35 @@
+#include "script/binding/AudioApi.h"
+
+#include "engine/audio/AudioSource.h"
+#include "script/binding/Binding.h"
+
+#include <optional>
+
+namespace lumbera::script {
+
+namespace {
+
+const std::string& ClipName(const AudioClip& c) { return c.Name(); }
+void PlayOneShot(AudioSource& s, AudioClip* clip, std::optional<float> volumeScale) {
+    s.PlayOneShot(clip, volumeScale.value_or(1.0f));
+}
+
+} // namespace
+
+void RegisterAudioApi(lua_State* L) {
+    Class<AudioClip>(L, "AudioClip").Property<&ClipName>("name");
+    using S = AudioSource;
+    Class<S>(L, "AudioSource")
+        .Property<&S::Clip, &S::SetClip>("clip")
+        .Property<&S::Loop, &S::SetLoop>("loop")
+        .Property<&S::Volume, &S::SetVolume>("volume")
+        .Property<&S::Mute, &S::SetMute>("mute")
+        .Property<&S::IsPlaying>("isPlaying")
+        .Method<&S::Play>("Play")
+        .Method<&S::Pause>("Pause")
+        .Method<&S::UnPause>("UnPause")
+        .Method<&S::Stop>("Stop")
+        .Method<&PlayOneShot>("PlayOneShot");
+}
+
+} // namespace lumbera::script
