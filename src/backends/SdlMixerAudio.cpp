@@ -44,6 +44,9 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // The mixer marks a paused channel with the tick count of the pause, so a pause at tick 0 (the first
+    // millisecond after SDL started) would not pause anything.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio());
     audio->channels_.resize(size_t(Mix_AllocateChannels(kFirstChannels)));
     return audio;
