@@ -1,4 +1,5 @@
 #include "backends/SdlMixerAudio.h"
+#include "backends/LazyAudioOutput.h"
 #include "backends/NullAudioOutput.h"
 #include "support/DiskAudio.h"
 #include "support/ToneWav.h"
@@ -168,6 +169,27 @@ TEST(AudioOutputChoiceTest, WithoutADeviceTheSilentOutputIsChosenWithOneLine) {
     VoiceId voice = out->OpenVoice(false);
     out->Play(voice, sound.sound, true);
     EXPECT_FALSE(out->IsPlaying(voice));
+}
+
+// The run's output opens at its first use, and a missing device is told once however much is played.
+TEST(AudioOutputChoiceTest, TheRunsOutputOpensOnFirstUseAndTellsAMissingDeviceOnce) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    std::vector<std::string> notes;
+    {
+        LazyAudioOutput out([&notes](const std::string& note) { notes.push_back(note); });
+        EXPECT_TRUE(notes.empty()) << "nothing opened yet";
+        out.Release(1);
+        out.CloseVoice(1);
+        EXPECT_TRUE(notes.empty()) << "letting go of nothing opens nothing";
+        SoundDecodeResult sound = out.Decode(ToneWav(0.05), SoundUse::Effect);
+        VoiceId voice = out.OpenVoice(false);
+        out.Play(voice, sound.sound, false);
+        EXPECT_FALSE(out.IsPlaying(voice));
+        EXPECT_FALSE(out.DeviceOpen());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].find("no audio device: "), 0u) << notes[0];
 }
 
 } // namespace
