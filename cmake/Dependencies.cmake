@@ -18,6 +18,8 @@ find_package(libzip REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+# QR pictures of share links.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 # The desktop window (video, mouse, keyboard text).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

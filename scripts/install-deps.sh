@@ -25,6 +25,8 @@ PACKAGES=(
   # the update tests serve a release through nginx (started by the test as the current user, no service);
   # the update benchmark compares the client with curl, unzip and md5sum and reads GNU time's peak memory
   nginx curl unzip time
+  # the QR tests read the drawn share pictures back with a real decoder (zbarimg)
+  zbar-tools
 )
 
 missing=()

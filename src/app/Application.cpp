@@ -14,6 +14,7 @@
 #include "backends/DesktopHostActivity.h"
 #include "backends/LazyAudioOutput.h"
 #include "backends/PngJpegImageCodec.h"
+#include "backends/QrencodeEncoder.h"
 #include "backends/SdlTtfFontEngine.h"
 #include "content/ContentSetup.h"
 #include "core/AppPaths.h"
@@ -142,6 +143,7 @@ bool Application::Init(std::string& error) {
     services.webSockets.Wire(*webSockets_);
     services.device.Wire(std::make_shared<DesktopDeviceInfo>());
     services.imageCodec.Wire(std::make_shared<PngJpegImageCodec>());
+    services.qrEncoder.Wire(std::make_shared<QrencodeEncoder>());
     services.fonts.Wire(std::make_shared<SdlTtfFontEngine>(
         options_.defaultFonts.empty() ? SdlTtfFontEngine::KnownDefaultFonts()
                                       : SdlTtfFontEngine::NamedDefaultFonts(options_.defaultFonts)));

@@ -5,6 +5,7 @@
 #include "content/ResourceMgr.h"
 #include "content/ResourceMgrHandle.h"
 #include "content/SceneLightmapData.h"
+#include "content/WXHeadsMgr.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
@@ -167,6 +168,16 @@ void RegisterLightmapData(lua_State* L) {
         .Property<&TerrainInfoOf>("terrainRendererInfo");
 }
 
+WXHeadsMgr* HeadsInstance(Engine& engine) { return WXHeadsMgr::Instance(engine); }
+
+void RegisterWXHeadsMgr(lua_State* L) {
+    Class<WXHeadsMgr>(L, "WXHeadsMgr")
+        .StaticProperty<&HeadsInstance>("Instance")
+        .Method<&WXHeadsMgr::GetWXHead>("GetWXHead")
+        .Method<&WXHeadsMgr::SetShareQRTexture>("SetShareQRTexture")
+        .Method<&WXHeadsMgr::ClearCache>("ClearCache");
+}
+
 } // namespace
 
 void RegisterContentScriptApi(lua_State* L) {
@@ -176,6 +187,7 @@ void RegisterContentScriptApi(lua_State* L) {
     RegisterHttpScriptApi(L);
     RegisterPoolScriptApi(L);
     RegisterLightmapData(L);
+    RegisterWXHeadsMgr(L);
 }
 
 } // namespace lumbera

@@ -2,8 +2,8 @@
 
 #include "base/Utf8.h"
 #include "core/AppConfig.h"
+#include "core/HttpGet.h"
 #include "engine/scene/Engine.h"
-#include "platform/HttpGet.h"
 
 namespace lumbera {
 

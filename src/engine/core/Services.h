@@ -16,6 +16,7 @@ class IFontEngine;
 class IHostActivity;
 class IHttpClient;
 class IImageCodec;
+class IQrEncoder;
 class IScreenPixels;
 class IWebSocketFactory;
 
@@ -52,7 +53,7 @@ private:
     std::shared_ptr<T> backend_;
 };
 
-// What the engine is wired to: the backends outside (host activity, crash reports, HTTP, image codec; the
+// What the engine is wired to: the backends outside (host activity, crash reports, HTTP, image codec, QR encoder; the
 // drawn screen, WebSockets, device facts, audio output) and the records the layers above
 // the engine set at start (paths, configuration, hooks). The app fills it at start, a test with real or fake
 // parts. Nothing in it has an empty default: a read of something not wired throws MissingServiceError.
@@ -62,6 +63,7 @@ public:
     ServiceSlot<ICrashReporter> crashReporter{"crash reporter"};
     ServiceSlot<IHttpClient> http{"HTTP client"};
     ServiceSlot<const IImageCodec> imageCodec{"image codec"};
+    ServiceSlot<const IQrEncoder> qrEncoder{"QR encoder"};
     ServiceSlot<const IFontEngine> fonts{"font engine"};
     // What the screen shows; absent when the run draws nothing (no OpenGL ES).
     ServiceSlot<IScreenPixels> screenPixels{"drawn screen"};

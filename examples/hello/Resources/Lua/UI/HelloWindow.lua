@@ -1,5 +1,6 @@
 -- The script of the window "UI/HelloWindow" (its template's UIMonoBehaviour names it "HelloWindow").
 local HelloWindow = {}
+local ShareImages = require("UI/ShareImages")
 
 -- Each window gets its own table.
 function HelloWindow.New()
@@ -14,6 +15,7 @@ function HelloWindow.Awake(self, behaviour, gameObject, utils)
     print(string.format("hello: window Awake (GUID %d, title '%s', %.0f x %.0f at size %d)", behaviour.GUID,
         self.title.text, self.title.preferredWidth, self.title.preferredHeight, self.title.fontSize))
     behaviour:AddClickCall_L(self.button, HelloWindow.OnStartClick, self)
+    ShareImages.Show(gameObject, utils)
 end
 
 function HelloWindow.OnEnable(self) print("hello: window OnEnable") end

@@ -1,4 +1,4 @@
-#include "platform/HttpGet.h"
+#include "core/HttpGet.h"
 
 namespace lumbera {
 
