@@ -11,6 +11,8 @@ namespace lumbera {
 
 namespace {
 
+constexpr unsigned kUtf8Eci = 26;
+
 struct InputFree {
     void operator()(QRinput* input) const { QRinput_free(input); }
 };
@@ -37,6 +39,11 @@ QrEncodeResult QrencodeEncoder::Encode(std::string_view text, int width, int hei
                        " pixels with a margin of " + std::to_string(margin) + " modules cannot be drawn");
     std::unique_ptr<QRinput, InputFree> input(QRinput_new2(0, QR_ECLEVEL_L));
     if (!input) return Failure(EncodeFailure(errno));
+    // Readers take 8-bit data as ISO-8859-1 unless told otherwise: text beyond ASCII says it is UTF-8 (ECI 26),
+    // or Chinese would come out as other characters.
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+        QRinput_appendECIheader(input.get(), kUtf8Eci) != 0)
+        return Failure(EncodeFailure(errno));
     // An empty text is a code without data segments; libqrencode refuses empty segments.
     if (!text.empty() && QRinput_append(input.get(), QR_MODE_8, int(text.size()),
                                         reinterpret_cast<const unsigned char*>(text.data())) != 0)

@@ -322,6 +322,8 @@ TEST_F(WXHeadsMgrTest, QrPictureDecodesToTheShareText) {
         GTEST_SKIP() << "zbarimg (Debian package zbar-tools) is not installed: QR pictures not decoded";
     const std::string texts[] = {
         "https://example.com/s?u=42",
+        // Short Chinese text: a reader guesses no character set for it, the code has to say UTF-8.
+        "https://example.com/invite?name=你好",
         // A long link with Chinese text and an emoji: more modules, and bytes beyond ASCII.
         "https://share.example.com/invite?from=%E7%8E%A9%E5%AE%B6&name=" + std::string("捕鱼达人·好友邀请🎣") +
             "&ref=" + std::string(300, 'a'),
