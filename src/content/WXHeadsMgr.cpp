@@ -47,7 +47,9 @@ void WXHeadsMgr::GetWXHead(const std::optional<std::string>& url, Image* headIma
         return;
     }
     m_headLoading[*url] = {Ref<Image>(headImage)};
-    StartTask(DownloadHead(*url));
+    // An inactive manager starts no task (and says so); nothing may then wait for it. A task that ended at once
+    // has taken its entry out already.
+    if (!StartTask(DownloadHead(*url)).Running()) m_headLoading.erase(*url);
 }
 
 FrameTask WXHeadsMgr::DownloadHead(std::string url) {

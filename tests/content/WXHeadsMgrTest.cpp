@@ -258,6 +258,9 @@ TEST_F(WXHeadsMgrTest, StoppedDownloadLeavesNothingWaiting) {
     Mgr().GetWXHead(url, image);
     Mgr().SetEnabled(false);
     EXPECT_TRUE(Idle());
+    // A disabled manager starts no download, and leaves no URL waiting for one.
+    Mgr().GetWXHead(url, image);
+    EXPECT_TRUE(Idle());
     Mgr().SetEnabled(true);
 
     // Destroyed: the next Instance is a new component that downloads again and fills its widget.
