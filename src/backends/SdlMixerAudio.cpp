@@ -1,6 +1,7 @@
 #include "backends/SdlMixerAudio.h"
 
 #include "backends/NullAudioOutput.h"
+#include "backends/SdlSubsystem.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,9 +15,11 @@ struct SdlMixerAudio::Sound {
     std::string bytes; // music streams from them while it plays
     Mix_Chunk* chunk = nullptr;
     Mix_Music* music = nullptr;
+    SDL_RWops* source = nullptr; // what the music reads from; closed after the music is freed
     ~Sound() {
         if (chunk) Mix_FreeChunk(chunk);
         if (music) Mix_FreeMusic(music);
+        if (source) SDL_RWclose(source);
     }
 };
 
@@ -41,16 +44,18 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::string& error) {
     if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
         error = std::string("the device does not open (") + SDL_GetError() + ")";
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitSdlSubsystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     // The mixer marks a paused channel with the tick count of the pause, so a pause at tick 0 (the first
     // millisecond after SDL started) would not pause anything.
     while (SDL_GetTicks() == 0) SDL_Delay(1);
-    std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio());
+    auto audio = std::make_unique<SdlMixerAudio>(OpenedTag{});
     audio->channels_.resize(size_t(Mix_AllocateChannels(kFirstChannels)));
     return audio;
 }
+
+SdlMixerAudio::SdlMixerAudio(OpenedTag) {}
 
 SdlMixerAudio::~SdlMixerAudio() {
     Mix_HaltChannel(-1);
@@ -58,21 +63,24 @@ SdlMixerAudio::~SdlMixerAudio() {
     sounds_.clear();
     Mix_CloseAudio();
     Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitSdlSubsystem(SDL_INIT_AUDIO);
 }
 
 SoundDecodeResult SdlMixerAudio::Decode(std::span<const char> bytes, SoundUse use) {
     auto sound = std::make_unique<Sound>();
     sound->bytes.assign(bytes.begin(), bytes.end());
-    SDL_RWops* rw = SDL_RWFromConstMem(sound->bytes.data(), int(sound->bytes.size()));
-    if (!rw) return {0, std::string("cannot read the bytes: ") + SDL_GetError()};
+    // The reader is closed here, not by the mixer: the mixer leaves it open on some of its failure paths.
+    sound->source = SDL_RWFromConstMem(sound->bytes.data(), int(sound->bytes.size()));
+    if (!sound->source) return {0, std::string("cannot read the bytes: ") + SDL_GetError()};
     if (use == SoundUse::Effect) {
-        sound->chunk = Mix_LoadWAV_RW(rw, 1);
+        sound->chunk = Mix_LoadWAV_RW(sound->source, 0);
+        SDL_RWclose(sound->source);
+        sound->source = nullptr;
         sound->bytes.clear(); // decoded whole
         sound->bytes.shrink_to_fit();
         if (!sound->chunk) return {0, std::string("does not decode: ") + Mix_GetError()};
     } else {
-        sound->music = Mix_LoadMUS_RW(rw, 1);
+        sound->music = Mix_LoadMUS_RW(sound->source, 0);
         if (!sound->music) return {0, std::string("does not decode: ") + Mix_GetError()};
     }
     SoundId id = ++lastSound_;

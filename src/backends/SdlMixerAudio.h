@@ -16,6 +16,13 @@ class SdlMixerAudio : public IAudioOutput {
 public:
     // Null, with why in `error`, when the device does not open (no driver, no device, a bad SDL_AUDIODRIVER).
     static std::unique_ptr<SdlMixerAudio> Open(std::string& error);
+    // Only Open makes one, once the device is open: the tag is Open's alone.
+    struct OpenedTag {
+    private:
+        friend class SdlMixerAudio;
+        OpenedTag() = default;
+    };
+    explicit SdlMixerAudio(OpenedTag);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
@@ -50,7 +57,6 @@ private:
         float scale = 1.0f;
     };
 
-    SdlMixerAudio() = default;
     // A free mixer channel playing the sound once or looping; -1 when the mixer refuses.
     int StartChannel(Sound& sound, int loops, VoiceId voice, bool main, float scale);
     bool Owns(int channel, VoiceId voice) const;

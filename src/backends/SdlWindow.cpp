@@ -1,5 +1,7 @@
 #include "backends/SdlWindow.h"
 
+#include "backends/SdlSubsystem.h"
+
 #include <SDL.h>
 
 namespace lumbera {
@@ -10,12 +12,7 @@ std::string SdlError() {
     return error && *error ? error : "no reason given";
 }
 
-// SDL_Quit also ends what video started beside it (its D-Bus connection, hints); it waits until no other
-// part of the process uses SDL.
-void QuitVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(0) == 0) SDL_Quit();
-}
+void QuitVideo() { QuitSdlSubsystem(SDL_INIT_VIDEO); }
 
 class SdlGlContext : public GlContext {
 public:
