@@ -6,6 +6,7 @@
 #include "engine/tasks/TaskScheduler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <stdexcept>
 #include <unordered_map>
@@ -26,6 +27,11 @@ std::vector<Ref<Component>> ComponentRefs(const SceneObject& object) {
 
 } // namespace
 
+std::size_t Engine::NewSingletonSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 Engine::Engine() : tasks_(std::make_unique<TaskScheduler>(time_, registry_)) {
     t_liveEngines.push_back(this);
     tasks_->SetErrorHandler([this](const std::string& message) { ReportUncaught(message); });
@@ -41,7 +47,12 @@ Engine::~Engine() {
     components_.clear();
     tasks_.reset();
     assets_.clear();
-    while (!singletons_.empty()) singletons_.pop_back();
+    while (!singletons_.empty()) {
+        // Out of reach first: a singleton's destructor that looks for itself or a later one finds nothing.
+        SingletonEntry last = std::move(singletons_.back());
+        singletons_.pop_back();
+        singletonsBySlot_[last.slot] = nullptr;
+    }
     auto it = std::find(t_liveEngines.rbegin(), t_liveEngines.rend(), this);
     if (it != t_liveEngines.rend()) t_liveEngines.erase(std::next(it).base());
 }

@@ -157,21 +157,22 @@ public:
     // singleton: it is read from GetServices(), which reports what is missing.
     template <class T> T& Singleton() {
         static_assert(!ServiceRecord<T>, "a record the app wires in is read from GetServices()");
-        auto it = singletonIndex_.find(std::type_index(typeid(T)));
-        if (it != singletonIndex_.end()) return *static_cast<T*>(singletons_[it->second].get());
+        if (T* found = FindSingleton<T>()) return *found;
         std::shared_ptr<T> holder;
         if constexpr (std::is_constructible_v<T, Engine&>)
             holder = std::make_shared<T>(*this);
         else
             holder = std::make_shared<T>();
         T& ref = *holder;
-        singletonIndex_.emplace(std::type_index(typeid(T)), singletons_.size());
-        singletons_.push_back(std::move(holder));
+        const std::size_t slot = SingletonSlot<T>();
+        if (singletonsBySlot_.size() <= slot) singletonsBySlot_.resize(slot + 1, nullptr);
+        singletonsBySlot_[slot] = &ref;
+        singletons_.push_back({slot, std::move(holder)});
         return ref;
     }
     template <class T> T* FindSingleton() const {
-        auto it = singletonIndex_.find(std::type_index(typeid(T)));
-        return it == singletonIndex_.end() ? nullptr : static_cast<T*>(singletons_[it->second].get());
+        const std::size_t slot = SingletonSlot<T>();
+        return slot < singletonsBySlot_.size() ? static_cast<T*>(singletonsBySlot_[slot]) : nullptr;
     }
     // Slot for a component singleton's recorded instance.
     template <class T> Ref<T>& ComponentSingletonSlot() { return Singleton<ComponentSlot<T>>().ref; }
@@ -220,8 +221,19 @@ private:
     std::vector<std::unique_ptr<Asset>> deadAssets_;
     int stepDepth_ = 0;
 
-    std::vector<std::shared_ptr<void>> singletons_;
-    std::unordered_map<std::type_index, size_t> singletonIndex_;
+    // Singletons are found by a small number per type (the same in every engine), which managers ask for
+    // many times a frame; they are kept in the order they were made, for destroying them in reverse.
+    static std::size_t NewSingletonSlot();
+    template <class T> static std::size_t SingletonSlot() {
+        static const std::size_t slot = NewSingletonSlot();
+        return slot;
+    }
+    struct SingletonEntry {
+        std::size_t slot;
+        std::shared_ptr<void> holder;
+    };
+    std::vector<SingletonEntry> singletons_;
+    std::vector<void*> singletonsBySlot_;
 
     struct FrameSystem {
         uint64_t id;
