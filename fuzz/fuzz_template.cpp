@@ -1,5 +1,7 @@
 // Parses arbitrary bytes as a template and builds what parses: a refusal says why, a built copy is in the
 // scene, a failed build leaves nothing behind.
+#include "content/SceneLightmapData.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/Engine.h"
 #include "engine/template/ObjectTemplate.h"
 
@@ -9,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumbera::Engine engine;
+    lumbera::RegisterRenderComponents(engine.ComponentTypes());
+    lumbera::RegisterSceneLightmapData(engine.ComponentTypes());
     std::string error;
     auto* t = lumbera::ObjectTemplate::Parse(engine, "F", "Template 'F' in fuzz",
                                              std::string(reinterpret_cast<const char*>(data), size), error);

@@ -155,4 +155,20 @@ void SceneLightmapData::SetTerrainInfoField(RendererInfoValue info) {
     recorded_ = true;
 }
 
+void RegisterSceneLightmapData(ComponentRegistry& registry) {
+    using S = SceneLightmapData;
+    registry.Register<S>(Fields<S>()
+                             .Property<&S::RendererInfoField, &S::SetRendererInfoField>("m_RendererInfo")
+                             .Refers<Renderer>()
+                             .Property<&S::LightmapCacheField, &S::SetLightmapCacheField>("lightmapCache")
+                             .Refers<Texture>()
+                             .Property<&S::LightmapDataField, &S::SetLightmapDataField>("lightmapData")
+                             .Refers<Texture>()
+                             .Property<&S::ModeField, &S::SetModeField>("lightmapsMode")
+                             .Property<&S::TerrainField, &S::SetTerrainField>("terrain")
+                             .Refers<Terrain>()
+                             .Property<&S::TerrainInfoField, &S::SetTerrainInfoField>("terrainRendererInfo")
+                             .Refers<Renderer>());
+}
+
 } // namespace lumbera

@@ -39,7 +39,7 @@ public:
     const RendererInfo& TerrainRendererInfo() const { return terrainRendererInfo_; }
 
 private:
-    friend void RegisterContentComponents(ComponentRegistry& registry);
+    friend void RegisterSceneLightmapData(ComponentRegistry& registry);
 
     // The stored forms of the fields.
     std::vector<RendererInfoValue> RendererInfoField() const;
@@ -67,5 +67,8 @@ private:
     RendererInfo terrainRendererInfo_;
     bool recorded_ = false; // a field was set (by a template or by SaveData)
 };
+
+// Registers the component with its template fields.
+void RegisterSceneLightmapData(ComponentRegistry& registry);
 
 } // namespace lumbera

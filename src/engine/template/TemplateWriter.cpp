@@ -103,6 +103,12 @@ private:
     }
 
     // The field's value as the file holds it; discarded for a field without one.
+    template <class L, class F> static json List(const L& list, F each) {
+        json a = json::array();
+        for (const auto& item : list) a.push_back(each(item));
+        return a;
+    }
+
     json Value(const FieldValue& value) const {
         return std::visit(
             [&](const auto& v) -> json {
@@ -128,12 +134,6 @@ private:
                     return json(v); // bool, number, text, and lists of numbers or texts
             },
             value);
-    }
-
-    template <class L, class F> static json List(const L& list, F each) {
-        json a = json::array();
-        for (const auto& item : list) a.push_back(each(item));
-        return a;
     }
 
     const SceneObject& root_;
