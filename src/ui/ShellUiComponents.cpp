@@ -10,7 +10,9 @@
 #include "engine/ui/Toggle.h"
 #include "ui/BgTextrue.h"
 #include "ui/LoadingSpinner.h"
+#include "ui/RadarChart.h"
 #include "ui/SivSafeAreaView.h"
+#include "ui/SubRadarChart.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICheckUpdate.h"
 #include "ui/UICompatibility.h"
@@ -57,11 +59,17 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
     LoadingSpinner::Register(registry);
 }
 
+void RegisterChartComponents(ComponentRegistry& registry) {
+    SubRadarChart::Register(registry);
+    RadarChart::Register(registry);
+}
+
 } // namespace
 
 void RegisterShellUiComponents(ComponentRegistry& registry) {
     RegisterScreenAdaptationComponents(registry);
     RegisterWindowComponents(registry);
+    RegisterChartComponents(registry);
 }
 
 } // namespace lumbera

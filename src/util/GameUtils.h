@@ -292,6 +292,9 @@ public:
     // Faces the world point with world up kept up as far as it can be; nothing when the point is where the
     // transform is.
     static void LookAt(Transform& trans, float x, float y, float z);
+    // Passes the five values to the radar chart on the object, which redraws its value chart with them. Throws
+    // std::runtime_error naming the object when it has no radar chart.
+    static void SetRadar(SceneObject& go, float p1, float p2, float p3, float p4, float p5);
     // Only logs "!!!!!".
     static void DelayShow(Engine& engine, SceneObject& go, float delay);
     // Whether a UI element lies under the current pointer (the first touch); false without a current event

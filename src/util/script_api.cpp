@@ -119,6 +119,7 @@ void RegisterUtilScriptApi(lua_State* L) {
         .Static<kOnObject<&GameUtils::GetEulerAngle>, &GameUtils::GetEulerAngle>("GetEulerAngle")
         .Static<kOnObject<&GameUtils::SetEulerAngle>, &GameUtils::SetEulerAngle>("SetEulerAngle")
         .Static<kOnObject<kLookAtLevel>, kLookAtLevel, kOnObject<kLookAt>, kLookAt>("LookAt")
+        .Static<&GameUtils::SetRadar>("SetRadar")
         .Static<&GameUtils::DelayShow>("DelayShow")
         .Static<&GameUtils::IsInputTouchOverUI>("IsInputTouchOverUI")
         .Static<&NewRequest>("NewHttpRequest")

@@ -10,7 +10,9 @@
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/MeshGraphic.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiGeometry.h"
 
 #include <glm/geometric.hpp>
 
@@ -31,6 +33,16 @@ std::optional<PixelRect> PixelClip(const Rect& clip) {
     const int x1 = int(std::ceil(clip.x + clip.width)), y1 = int(std::ceil(clip.y + clip.height));
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The item's drawing state before its texture: clipped by the masks above; none when they leave nothing.
+std::optional<DrawState> ClippedState(const DrawItem& item) {
+    DrawState state;
+    if (item.clip) {
+        state.clip = PixelClip(*item.clip);
+        if (!state.clip) return std::nullopt;
+    }
+    return state;
 }
 
 // The UV rectangle a sprite's texture rectangle gives (the rectangle counts y up; v runs down from the top).
@@ -79,9 +91,19 @@ bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaCo
     const std::vector<DrawItem>& items = list.Items();
     // What each item is, worked out once: the cover test, the glyph pass and the drawing all ask.
     texts_.assign(items.size(), nullptr);
-    for (size_t i = 0; i < items.size(); ++i) texts_[i] = Cast<Text>(items[i].graphic);
+    meshes_.assign(items.size(), nullptr);
+    for (size_t i = 0; i < items.size(); ++i) {
+        texts_[i] = Cast<Text>(items[i].graphic);
+        meshes_[i] = Cast<MeshGraphic>(items[i].graphic);
+    }
+    // Texts and custom graphics leave parts of their rectangles bare, so they cover nothing.
     covered_.Find(
-        items, [&](const DrawItem& item) { return !texts_[size_t(&item - items.data())] && Opaque(item); }, hidden_);
+        items,
+        [&](const DrawItem& item) {
+            const size_t i = size_t(&item - items.data());
+            return !texts_[i] && !meshes_[i] && Opaque(item);
+        },
+        hidden_);
     placements_.assign(items.size(), std::nullopt);
     for (size_t i = 0; i < items.size(); ++i)
         if (texts_[i] && !hidden_[i] && items[i].visible && items[i].color.a > 0.0f)
@@ -106,6 +128,8 @@ bool CanvasDrawer::DrawFrame(const DrawList& list, int width, int height, RgbaCo
         bool ok = true;
         if (texts_[i])
             ok = DrawText(item, *texts_[i], *placements_[i], itemWhy);
+        else if (meshes_[i])
+            ok = DrawMesh(item, *meshes_[i], itemWhy);
         else
             ok = DrawImage(item, itemWhy);
         if (!ok) {
@@ -169,12 +193,9 @@ bool CanvasDrawer::Opaque(const DrawItem& item) {
 }
 
 bool CanvasDrawer::DrawImage(const DrawItem& item, std::string& why) {
-    state_ = DrawState{};
-    if (item.clip) {
-        auto clip = PixelClip(*item.clip);
-        if (!clip) return true;
-        state_.clip = clip;
-    }
+    const std::optional<DrawState> clipped = ClippedState(item);
+    if (!clipped) return true;
+    state_ = *clipped;
     Rect uv = item.uvRect;
     if (item.texture) {
         state_.texture = TextureOf(*item.texture);
@@ -208,6 +229,32 @@ bool CanvasDrawer::DrawImage(const DrawItem& item, std::string& why) {
     const ScreenFrame frame = FrameOf(item, local);
     PutImageQuads(geometry_, frame.origin, frame.right, frame.up, uv, color);
     return Submit(why);
+}
+
+bool CanvasDrawer::DrawMesh(const DrawItem& item, const MeshGraphic& mesh, std::string& why) {
+    const UiMesh& geometry = mesh.Mesh();
+    if (geometry.indices.empty()) return true;
+    const std::optional<DrawState> clipped = ClippedState(item);
+    if (!clipped) return true;
+    DrawState state = *clipped;
+    Rect uv{0, 0, 1, 1};
+    if (item.texture) state.texture = TextureOf(*item.texture);
+    if (!state.texture) {
+        // Untextured: the atlas's white, as plain images draw.
+        state.texture = atlasTexture_;
+        const glm::vec2 white = atlas_.WhiteUv();
+        uv = Rect{white.x, 1.0f - white.y, 0, 0};
+    }
+    glm::vec4 tint = mesh.StateTint();
+    tint.a *= item.groupAlpha;
+    const glm::mat4& placement = item.rect->WorldMatrix();
+    meshVertices_.clear();
+    for (const UiVertex& v : geometry.vertices) {
+        const glm::vec2 at = LocalToScreen(placement, v.position);
+        const glm::vec2 tex = UvAt(uv, v.uv);
+        meshVertices_.push_back({at.x, at.y, 0, ToRgba(v.color * tint), tex.x, tex.y});
+    }
+    return device_.DrawTriangles(state, meshVertices_, geometry.indices, why);
 }
 
 const AtlasGlyph* CanvasDrawer::GlyphOf(const Font& font, int pixelSize, FontStyle style, char32_t codePoint) {

@@ -24,6 +24,7 @@ namespace lumbera {
 class DrawList;
 class Font;
 class Image;
+class MeshGraphic;
 class RenderTexture;
 class Text;
 class Texture;
@@ -31,12 +32,12 @@ struct DrawItem;
 
 // Turns a frame's draw list into the drawing device's quads, in drawing order: images (simple, sliced by the
 // sprite's border, tiled, or filled; a sprite's texture rectangle, white without one), raw images (texture and
-// UV rectangle) and texts, glyph by glyph; tinted with the item's colour, alpha blended, clipped by the masks
-// above. Text is rasterised at its size times the scale its rectangle is drawn at, so a scaled canvas shows
-// crisp glyphs, into one glyph atlas shared by every text; the atlas also holds the white that untextured
-// images draw with, so runs of texts and plain images draw in one call. Items that a later opaque image covers
-// completely are left out (a stack of windows costs what its top one does). GPU textures of texture assets are made
-// on first use and kept by asset id until the asset is gone (and refreshed when its pixels change).
+// UV rectangle), custom graphics (their own triangles) and texts, glyph by glyph; tinted with the item's colour, alpha
+// blended, clipped by the masks above. Text is rasterised at its size times the scale its rectangle is drawn at, so a
+// scaled canvas shows crisp glyphs, into one glyph atlas shared by every text; the atlas also holds the white that
+// untextured images draw with, so runs of texts and plain images draw in one call. Items that a later opaque image
+// covers completely are left out (a stack of windows costs what its top one does). GPU textures of texture assets are
+// made on first use and kept by asset id until the asset is gone (and refreshed when its pixels change).
 class CanvasDrawer {
 public:
     // Frames a line's layout (its characters' pen positions) stays cached without being drawn.
@@ -78,6 +79,8 @@ private:
     // Whether the item fills every pixel of its rectangle with full alpha.
     bool Opaque(const DrawItem& item);
     bool DrawImage(const DrawItem& item, std::string& why);
+    // A custom graphic's triangles through the rectangle's placement, tinted by its state and the groups' alpha.
+    bool DrawMesh(const DrawItem& item, const MeshGraphic& mesh, std::string& why);
     bool DrawText(const DrawItem& item, const Text& text, const TextPlacement& place, std::string& why);
     // Rasterises the glyphs a text shows into the atlas before the frame draws, so that one upload serves them.
     void PrepareText(const Text& text, const TextPlacement& place);
@@ -110,7 +113,8 @@ private:
     std::unordered_map<ObjectId, AssetTexture> textures_;
     std::unordered_map<ObjectId, AssetTarget> targets_;
     std::vector<RenderVertex> quads_;
-    DrawState state_; // of what quads_ holds
+    std::vector<RenderVertex> meshVertices_; // of the custom graphic being drawn, kept for its capacity
+    DrawState state_;                        // of what quads_ holds
     std::vector<ImageQuad> geometry_;
     std::unordered_map<std::string, LineRun> lines_; // by font, size, style and bytes
     std::string lineKey_;
@@ -120,6 +124,7 @@ private:
     // Of the frame's items: covered, the text each one is (null for an image), and where a text's lines go.
     std::vector<bool> hidden_;
     std::vector<const Text*> texts_;
+    std::vector<const MeshGraphic*> meshes_;
     std::vector<std::optional<TextPlacement>> placements_;
 };
 

@@ -28,6 +28,8 @@ struct DrawItem {
     Rect uvRect{0, 0, 1, 1};
     // The graphic's colour with the canvas groups' alpha multiplied in.
     glm::vec4 color{1.0f};
+    // The canvas groups' alpha alone (a custom graphic's vertices carry their own colours).
+    float groupAlpha = 1.0f;
     // The masks' rectangles above it, intersected; none when no mask clips it.
     std::optional<Rect> clip;
     // False for a mask's graphic that is hidden: it is not drawn but still takes hits.

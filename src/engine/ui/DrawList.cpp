@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/MeshGraphic.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/UiGeometry.h"
@@ -106,11 +107,15 @@ void DrawList::Emit(Graphic& graphic, const RectTransform& rect, const State& st
     } else if (const auto* raw = Cast<RawImage>(&graphic)) {
         item.texture = raw->GetTexture();
         item.uvRect = raw->UvRect();
+    } else if (auto* mesh = Cast<MeshGraphic>(&graphic)) {
+        mesh->UpdateGeometry();
+        item.texture = mesh->GetTexture();
     }
     item.corners = ScreenCorners(rect.WorldMatrix(), local);
     item.screenRect = ScreenBounds(item.corners);
     item.color = graphic.DrawColor();
     item.color.a *= state.alpha;
+    item.groupAlpha = state.alpha;
     item.clip = state.clip;
     item.visible = visible;
     item.raycastTarget = graphic.RaycastTarget() && state.blocksRaycasts;

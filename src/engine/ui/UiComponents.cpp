@@ -9,6 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/MeshGraphic.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
@@ -154,6 +155,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<RawImage>(GraphicFields<RawImage>()
                                     .Reference<&RawImage::texture_>("texture")
                                     .Property<&RawImage::UvRectValue, &RawImage::SetUvRectValue>("uvRect"));
+    registry.Register<MeshGraphic>(GraphicFields<MeshGraphic>().Reference<&MeshGraphic::texture_>("texture"));
     registry.Register<Text>(GraphicFields<Text>()
                                 .Property<&Text::GetText, &Text::SetText>("text")
                                 .Reference<&Text::font_>("font")
