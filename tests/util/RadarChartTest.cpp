@@ -48,6 +48,7 @@ protected:
         vr->SetAnchorMin({0, 0});
         vr->SetAnchorMax({1, 1});
         vr->SetSizeDelta({0, 0});
+        vr->SetAnchoredPosition({0, 0}); // the object's plain placement at (0, 0) became an offset from the centre
         sub = v->AddComponent<SubRadarChart>();
         sub->bottomColor = kRed;
         sub->topColor = kBlue;
@@ -119,6 +120,7 @@ TEST_F(RadarChartTest, TheValuePolygonsCornersLieOnTheAxesAtTheValues) {
                           std::to_string(v[2]) + ", " + std::to_string(v[3]) + ", " + std::to_string(v[4]) + ")"),
                   "");
         Draw();
+        if (c.values[0] == 0.9f) Keep("widget-radar.png");
         for (size_t i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
             const Rgba inside = At(Along(i, v[i], -4)), past = At(Along(i, v[i], 4));
@@ -133,7 +135,7 @@ TEST_F(RadarChartTest, TheValuePolygonsCornersLieOnTheAxesAtTheValues) {
 TEST_F(RadarChartTest, TheFillBlendsFromTheBottomColourToTheTopColourByHeight) {
     ASSERT_EQ(ErrorOf("GameUtils.SetRadar(chart, 1, 1, 1, 1, 1)"), "");
     Draw();
-    Keep("widget-radar-full.png");
+    Keep("widget-radar-full.png"); // every value at the maximum
     const float t = 0.44721362f;
     EXPECT_TRUE(Close(At(kCentre), Expected(glm::mix(kRed, kBlue, t)), 6));
     EXPECT_TRUE(Close(At(Along(0, 1, -3)), Expected(kRed), 12));
