@@ -203,6 +203,38 @@ constexpr std::string_view kCheckUpdate = R"({
   ]
 })";
 
+// A dark strip across the top of the screen; the message moves through its masked middle, starting at the
+// mask's right side.
+constexpr std::string_view kWorldBanner = R"({
+  "name": "UIWorldBannerMsg",
+  "layer": 5,
+  "components": [
+    { "type": "RectTransform",
+      "fields": { "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 64],
+                  "anchoredPosition3D": [0, -140, 0] } },
+    { "type": "UIWorldBannerMsg", "fields": { "UIType": 3 } }
+  ],
+  "children": [
+    { "name": "MainPanel", "layer": 5,
+      "components": [
+        { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+        { "type": "Image", "fields": { "color": [0.05, 0.08, 0.2, 0.75], "raycastTarget": false } } ],
+      "children": [
+        { "name": "Mask", "layer": 5,
+          "components": [
+            { "type": "RectTransform", "fields": { "sizeDelta": [660, 56] } },
+            { "type": "RectMask", "fields": {} } ],
+          "children": [
+            { "name": "Txt_Msg", "layer": 5,
+              "components": [
+                { "type": "RectTransform",
+                  "fields": { "pivot": [0, 0.5], "sizeDelta": [10, 56], "anchoredPosition3D": [450, 0, 0] } },
+                { "type": "Text",
+                  "fields": { "text": "", "fontSize": 30, "alignment": 3, "horizontalOverflow": 1,
+                              "color": [1, 0.9, 0.4, 1], "raycastTarget": false } } ] } ] } ] }
+  ]
+})";
+
 struct BuiltinWindow {
     std::string_view path;
     std::string_view name;
@@ -210,10 +242,9 @@ struct BuiltinWindow {
 };
 
 constexpr BuiltinWindow kWindows[] = {
-    {"UI/UIMessageBox", "UIMessageBox", kMessageBox},
-    {"UI/UISimpleMsg", "UISimpleMsg", kSimpleMsg},
-    {"UI/UINetLoading", "UINetLoading", kNetLoading},
-    {"UI/UICheckUpdate", "UICheckUpdate", kCheckUpdate},
+    {"UI/UIMessageBox", "UIMessageBox", kMessageBox},          {"UI/UISimpleMsg", "UISimpleMsg", kSimpleMsg},
+    {"UI/UINetLoading", "UINetLoading", kNetLoading},          {"UI/UICheckUpdate", "UICheckUpdate", kCheckUpdate},
+    {"UI/UIWorldBannerMsg", "UIWorldBannerMsg", kWorldBanner},
 };
 
 // The parsed templates of one engine, kept while they live.

@@ -9,6 +9,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "ui/BgTextrue.h"
+#include "ui/FloatLineManager.h"
+#include "ui/FloatLinePoint.h"
 #include "ui/LoadingSpinner.h"
 #include "ui/RadarChart.h"
 #include "ui/SivSafeAreaView.h"
@@ -20,6 +22,7 @@
 #include "ui/UIMonoBehaviour.h"
 #include "ui/UINetLoading.h"
 #include "ui/UISimpleMsg.h"
+#include "ui/UIWorldBannerMsg.h"
 
 namespace lumbera {
 
@@ -57,6 +60,28 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
     registry.Register<U>(
         Fields<U>().Reference<&U::Text_Info>("Text_Info").Reference<&U::Slider_Progress>("Slider_Progress"));
     LoadingSpinner::Register(registry);
+    registry.Register<UIWorldBannerMsg>(Fields<UIWorldBannerMsg>());
+}
+
+void RegisterFloatLineComponents(ComponentRegistry& registry) {
+    using M = FloatLineManager;
+    registry.Register<M>(Fields<M>()
+                             .Reference<&M::lr>("lr")
+                             .ReferenceList<&M::objList>("objList")
+                             .Field<&M::pointcount>("pointcount")
+                             .Field<&M::startPhase>("startPhase")
+                             .Field<&M::Anispeed>("Anispeed")
+                             .Field<&M::ani_offset>("ani_offset")
+                             .Property<&M::GetAc, &M::SetAc>("ac")
+                             .Property<&M::GetAc2, &M::SetAc2>("ac2")
+                             .Field<&M::ani_fudu>("ani_fudu")
+                             .Field<&M::ani_fudu2>("ani_fudu2")
+                             .Field<&M::mixvalue>("mixvalue")
+                             .Field<&M::mixDir>("mixDir")
+                             .Field<&M::mixSpeed>("mixSpeed")
+                             .Field<&M::a>("a")
+                             .Field<&M::a_cycle>("a_cycle"));
+    registry.Register<FloatLinePoint>(Fields<FloatLinePoint>().Reference<&FloatLinePoint::parentObj>("parentObj"));
 }
 
 void RegisterChartComponents(ComponentRegistry& registry) {
@@ -70,6 +95,7 @@ void RegisterShellUiComponents(ComponentRegistry& registry) {
     RegisterScreenAdaptationComponents(registry);
     RegisterWindowComponents(registry);
     RegisterChartComponents(registry);
+    RegisterFloatLineComponents(registry);
 }
 
 } // namespace lumbera

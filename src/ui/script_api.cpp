@@ -3,6 +3,8 @@
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
 #include "ui/BgTextrue.h"
+#include "ui/FloatLineManager.h"
+#include "ui/FloatLinePoint.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/UIBackGroundSet.h"
@@ -16,6 +18,7 @@
 #include "ui/UIMonoBehaviour.h"
 #include "ui/UINetLoading.h"
 #include "ui/UISimpleMsg.h"
+#include "ui/UIWorldBannerMsg.h"
 #include "ui/WindowMgrHandle.h"
 
 #include <memory>
@@ -239,6 +242,62 @@ void RegisterNetLoading(lua_State* L) {
         .Field<&N::m_loadingAnim>("m_loadingAnim");
 }
 
+// The banner's shared state as static members.
+using Banner = UIWorldBannerMsg;
+void AddBannerMsg(Engine& e, std::string msg) { Banner::AddMsg(e, msg); }
+void SetBannerMsgLoop(Engine& e, int32_t nLoop) { Banner::SetBannerMsgLoop(e, nLoop); }
+void SetBannerSpeed(Engine& e, float speed, float duration) { Banner::SetBannerSpeed(e, speed, duration); }
+void SetBannerSpeedOnly(Engine& e, float speed) { Banner::SetBannerSpeed(e, speed, 0); }
+void ClearBannerMsg(Engine& e) { Banner::ClearMsg(e); }
+void BannerScrolling(Engine& e) { Banner::Scrolling(e); }
+Banner* BannerOf(Engine& e) { return Banner::Banner(e); }
+Text* BannerText(Engine& e) { return Banner::Shared(e).m_TxtMsg.Get(); }
+std::optional<std::vector<std::string>> BannerQueue(Engine& e) {
+    const auto& queue = Banner::Shared(e).m_MsgQueue;
+    if (!queue) return std::nullopt;
+    return std::vector<std::string>(queue->begin(), queue->end());
+}
+int32_t BannerLoop(Engine& e) { return Banner::Shared(e).m_loop; }
+bool BannerIsScrolling(Engine& e) { return Banner::Shared(e).isScrolling; }
+float BannerSpeed(Engine& e) { return Banner::Shared(e).m_speed; }
+
+void RegisterWorldBanner(lua_State* L) {
+    Class<Banner>(L, "UIWorldBannerMsg")
+        .Static<&AddBannerMsg>("AddMsg")
+        .Static<&SetBannerMsgLoop>("SetBannerMsgLoop")
+        .Static<&SetBannerSpeedOnly, &SetBannerSpeed>("SetBannerSpeed")
+        .Static<&ClearBannerMsg>("ClearMsg")
+        .Static<&BannerScrolling>("Scrolling")
+        .StaticProperty<&BannerOf>("m_BannerMsg")
+        .StaticProperty<&BannerText>("m_TxtMsg")
+        .StaticProperty<&BannerQueue>("m_MsgQueue")
+        .StaticProperty<&BannerLoop, &SetBannerMsgLoop>("m_loop")
+        .StaticProperty<&BannerIsScrolling>("isScrolling")
+        .StaticProperty<&BannerSpeed, &SetBannerSpeedOnly>("m_speed");
+}
+
+void RegisterFloatLine(lua_State* L) {
+    using M = FloatLineManager;
+    Class<M>(L, "FloatLineManager")
+        .StaticProperty<&M::PointDis, &M::SetPointDis>("pointdis")
+        .Field<&M::lr>("lr")
+        .Field<&M::objList>("objList")
+        .Field<&M::pointcount>("pointcount")
+        .Field<&M::startPhase>("startPhase")
+        .Field<&M::Anispeed>("Anispeed")
+        .Field<&M::ani_offset>("ani_offset")
+        .Property<&M::GetAc, &M::SetAc>("ac")
+        .Property<&M::GetAc2, &M::SetAc2>("ac2")
+        .Field<&M::ani_fudu>("ani_fudu")
+        .Field<&M::ani_fudu2>("ani_fudu2")
+        .Field<&M::mixvalue>("mixvalue")
+        .Field<&M::mixDir>("mixDir")
+        .Field<&M::mixSpeed>("mixSpeed")
+        .Field<&M::a>("a")
+        .Field<&M::a_cycle>("a_cycle");
+    Class<FloatLinePoint>(L, "FloatLinePoint").Field<&FloatLinePoint::parentObj>("parentObj");
+}
+
 } // namespace
 
 void RegisterUiScriptApi(lua_State* L) {
@@ -247,6 +306,8 @@ void RegisterUiScriptApi(lua_State* L) {
     RegisterWindowMgr(L);
     RegisterMessageBox(L);
     RegisterNetLoading(L);
+    RegisterWorldBanner(L);
+    RegisterFloatLine(L);
 }
 
 } // namespace lumbera
