@@ -209,15 +209,15 @@ constexpr std::string_view kWorldBanner = R"({
   "name": "UIWorldBannerMsg",
   "layer": 5,
   "components": [
-    { "type": "RectTransform",
-      "fields": { "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 64],
-                  "anchoredPosition3D": [0, -140, 0] } },
+    { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
     { "type": "UIWorldBannerMsg", "fields": { "UIType": 3 } }
   ],
   "children": [
     { "name": "MainPanel", "layer": 5,
       "components": [
-        { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } },
+        { "type": "RectTransform",
+          "fields": { "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 64],
+                      "anchoredPosition3D": [0, -140, 0] } },
         { "type": "Image", "fields": { "color": [0.05, 0.08, 0.2, 0.75], "raycastTarget": false } } ],
       "children": [
         { "name": "Mask", "layer": 5,
