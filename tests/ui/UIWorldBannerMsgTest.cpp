@@ -208,4 +208,39 @@ TEST_F(WorldBanner, ScrollingOnlyStartsTheTaskWhenThereIsABannerNotScrollingYet)
     EXPECT_THAT(Passes(), testing::ElementsAre("one", "two"));
 }
 
+// A package's own banner window, which replaces the shell's.
+class WorldBannerPackage : public WorldBanner {
+protected:
+    void SetUp() override {}
+    void BootWith(const std::string& templateJson) {
+        WindowBundle("UI/UIWorldBannerMsg", templateJson);
+        Boot();
+    }
+};
+
+TEST_F(WorldBannerPackage, APackageBannerTemplateIsUsedInsteadOfTheShells) {
+    BootWith(R"({ "name": "UIWorldBannerMsg", "components": [
+        { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1] } },
+        { "type": "UIWorldBannerMsg", "fields": { "UIType": 4 } } ],
+      "children": [ { "name": "MainPanel", "components": [ { "type": "RectTransform" } ], "children": [
+        { "name": "Mask", "components": [ { "type": "RectTransform" }, { "type": "RectMask" } ], "children": [
+          { "name": "Txt_Msg", "components": [
+            { "type": "RectTransform", "fields": { "anchoredPosition3D": [0, 7, 0] } },
+            { "type": "Text", "fields": { "fontSize": 20, "horizontalOverflow": 1 } } ] } ] } ] } ] })");
+    Lua("UIWorldBannerMsg.SetBannerSpeed(2000, 0); UIWorldBannerMsg.AddMsg('own')");
+    ASSERT_NE(Label(), nullptr);
+    EXPECT_EQ(Label()->FontSize(), 20);
+    EXPECT_EQ(Banner()->GetSceneObject().Parent()->Name(), "LoadingUI") << "the template's own layer";
+    EXPECT_EQ(Label()->GetTransform().LocalPosition().y, 7.0f) << "a pass keeps the label's height";
+    EXPECT_THAT(Passes(), testing::ElementsAre("own"));
+}
+
+TEST_F(WorldBannerPackage, AWindowWithoutTheBannerComponentIsRefusedAndClosed) {
+    BootWith(WindowJson("UIWorldBannerMsg", ""));
+    EXPECT_THAT(ErrorOf("UIWorldBannerMsg.AddMsg('lost')"), testing::HasSubstr("has no UIWorldBannerMsg"));
+    engine.Step(kFrame);
+    EXPECT_EQ(Banner(), nullptr);
+    EXPECT_EQ(Windows().GetUIByName("UIWorldBannerMsg"), nullptr);
+}
+
 } // namespace
