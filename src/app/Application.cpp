@@ -12,6 +12,7 @@
 #include "backends/DesktopCrashReporter.h"
 #include "backends/DesktopDeviceInfo.h"
 #include "backends/DesktopHostActivity.h"
+#include "backends/DesktopScreenKeyboard.h"
 #include "backends/LazyAudioOutput.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/QrencodeEncoder.h"
@@ -153,9 +154,11 @@ bool Application::Init(std::string& error) {
         [&engine](const std::string& note) { engine.GetLog().Info("Audio: " + note); }));
     // Bundle reads and the like; two threads keep one slow file from holding up the next.
     engine.SetWorkers(std::make_unique<ThreadPoolWorkers>(2));
+    keyboard_ = std::make_unique<DesktopScreenKeyboard>();
+    services.screenKeyboard.Wire(*keyboard_);
     if (options_.window) {
         std::string why;
-        window_ = DesktopWindow::Open(engine, options_, why);
+        window_ = DesktopWindow::Open(engine, options_, keyboard_.get(), why);
         if (!window_) std::fprintf(stderr, "lumbera: no display for a window: %s; running headless\n", why.c_str());
     }
     screenshots_ = std::make_unique<Screenshots>(engine, options_, window_.get());

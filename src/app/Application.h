@@ -12,6 +12,7 @@ class BeastWebSockets;
 class DesktopCrashReporter;
 class DesktopHostActivity;
 class DesktopHostLink;
+class DesktopScreenKeyboard;
 class CurlHttpClient;
 class DesktopWindow;
 class Engine;
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<DesktopCrashReporter> crash_;
     std::unique_ptr<CurlHttpClient> http_;
     std::unique_ptr<BeastWebSockets> webSockets_;
+    std::unique_ptr<DesktopScreenKeyboard> keyboard_;
     std::unique_ptr<DesktopWindow> window_;    // outlives the drawing that shows frames in it
     std::unique_ptr<Screenshots> screenshots_; // holds the drawing device the engine is wired to
     std::unique_ptr<Engine> engine_;

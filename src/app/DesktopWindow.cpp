@@ -11,7 +11,8 @@
 
 namespace lumbera {
 
-std::unique_ptr<DesktopWindow> DesktopWindow::Open(Engine& engine, const RunOptions& options, std::string& why) {
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(Engine& engine, const RunOptions& options,
+                                                   DesktopScreenKeyboard* keyboard, std::string& why) {
     const Screen& screen = engine.Singleton<Screen>();
     const WindowSize size = WindowSizeFor({screen.Width(), screen.Height()}, options.windowScale);
     std::string name = std::filesystem::path(options.packageDir).lexically_normal().filename().string();
@@ -30,6 +31,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(Engine& engine, const RunOpti
     SdlWindow* events = window.get();
     auto input = std::make_unique<WindowInput>(engine, size, options.windowScale,
                                                [events](std::vector<WindowEvent>& out) { events->Poll(out); });
+    input->SetScreenKeyboard(keyboard);
     if (actual.width != size.width || actual.height != size.height) {
         WindowEvent resized;
         resized.kind = WindowEvent::Kind::Resized;

@@ -7,6 +7,7 @@
 
 namespace lumbera {
 
+class DesktopScreenKeyboard;
 class Engine;
 class Gles3RenderDevice;
 class IRenderDevice;
@@ -18,8 +19,10 @@ class SdlWindow;
 // It must outlive the engine.
 class DesktopWindow {
 public:
-    // Null with the reason when there is no display, or the window or its OpenGL ES 3.0 cannot be made.
-    static std::unique_ptr<DesktopWindow> Open(Engine& engine, const RunOptions& options, std::string& why);
+    // Null with the reason when there is no display, or the window or its OpenGL ES 3.0 cannot be made. The
+    // window's typing fills the keyboard's open entry (when there is a keyboard, which outlives the window).
+    static std::unique_ptr<DesktopWindow> Open(Engine& engine, const RunOptions& options,
+                                               DesktopScreenKeyboard* keyboard, std::string& why);
     DesktopWindow(std::unique_ptr<SdlWindow> window, std::unique_ptr<Gles3RenderDevice> device);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;

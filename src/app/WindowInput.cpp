@@ -1,5 +1,6 @@
 #include "app/WindowInput.h"
 
+#include "backends/DesktopScreenKeyboard.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Screen.h"
 #include "engine/ui/TextInput.h"
@@ -69,7 +70,19 @@ void WindowInput::Handle(const WindowEvent& e, std::vector<PointerAction>& out) 
         out.push_back({PointerAction::Kind::Scroll, pointer_, {e.wheelX, e.wheelY}, 0});
         break;
     case Kind::Text:
-        TextInput::Of(engine_).Type(e.text);
+        if (keyboard_ && keyboard_->Visible())
+            keyboard_->Type(e.text);
+        else
+            TextInput::Of(engine_).Type(e.text);
+        break;
+    case Kind::Key:
+        if (!keyboard_ || !keyboard_->Visible()) break;
+        if (e.key == WindowEvent::EditKey::Return)
+            keyboard_->Submit();
+        else if (e.key == WindowEvent::EditKey::Escape)
+            keyboard_->Cancel();
+        else
+            keyboard_->Backspace();
         break;
     }
 }

@@ -11,6 +11,7 @@
 
 namespace lumbera {
 
+class DesktopScreenKeyboard;
 class Engine;
 
 // A desktop window's size in the coordinates of its events.
@@ -28,11 +29,15 @@ ScreenSize ScreenSizeFor(WindowSize window, double scale);
 // Turns a desktop window's events into the engine's, in the pointer input pass: the left button and the mouse
 // are the touch (pointer 0), the wheel scrolls what is under the pointer, typed text goes to TextInput, a new
 // window size becomes the screen size (the canvases and the window manager's screen ratio follow) and closing
-// the window asks the engine to quit.
+// the window asks the engine to quit. While the on-screen keyboard has an entry open, typed text and the
+// Return, Escape and Backspace keys go to it instead.
 class WindowInput : public PointerSource {
 public:
     using Pump = std::function<void(std::vector<WindowEvent>&)>;
     WindowInput(Engine& engine, WindowSize window, double scale, Pump pump);
+
+    // The keyboard that takes typing while it shows (null: none); it outlives this input.
+    void SetScreenKeyboard(DesktopScreenKeyboard* keyboard) { keyboard_ = keyboard; }
 
     void Poll(std::vector<PointerAction>& out) override;
     void Handle(const WindowEvent& event, std::vector<PointerAction>& out);
@@ -49,6 +54,7 @@ private:
     Pump pump_;
     std::vector<WindowEvent> events_;
     glm::vec2 pointer_{0.0f}; // where the wheel scrolls
+    DesktopScreenKeyboard* keyboard_ = nullptr;
 };
 
 } // namespace lumbera

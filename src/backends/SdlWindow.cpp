@@ -143,6 +143,17 @@ void SdlWindow::Poll(std::vector<WindowEvent>& out) {
             w.kind = WindowEvent::Kind::Text;
             w.text = e.text.text;
             break;
+        case SDL_KEYDOWN:
+            w.kind = WindowEvent::Kind::Key;
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                w.key = WindowEvent::EditKey::Return;
+            else if (e.key.keysym.sym == SDLK_ESCAPE)
+                w.key = WindowEvent::EditKey::Escape;
+            else if (e.key.keysym.sym == SDLK_BACKSPACE)
+                w.key = WindowEvent::EditKey::Backspace;
+            else
+                continue;
+            break;
         default:
             continue;
         }

@@ -12,13 +12,16 @@ namespace lumbera {
 
 // What happened to a desktop window, in its own coordinates: pixels from its top-left corner, y down.
 struct WindowEvent {
-    enum class Kind { Close, Resized, ButtonDown, ButtonUp, Motion, Wheel, Text };
+    enum class Kind { Close, Resized, ButtonDown, ButtonUp, Motion, Wheel, Text, Key };
+    // The keys a text entry answers to (Key).
+    enum class EditKey { Return, Escape, Backspace };
     Kind kind = Kind::Motion;
     int x = 0; // the pointer (button and motion events); the new size (Resized)
     int y = 0;
     float wheelX = 0; // lines; y away from the user (scrolling up)
     float wheelY = 0;
     std::string text; // UTF-8 (Text)
+    EditKey key = EditKey::Return;
 };
 
 // A desktop window through SDL2 with an OpenGL ES 3.0 context. Its mouse buttons other than the left one are

@@ -9,19 +9,28 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "ui/BgTextrue.h"
+#include "ui/EventTriggerListener.h"
 #include "ui/FloatLineManager.h"
 #include "ui/FloatLinePoint.h"
+#include "ui/ImageAnim.h"
 #include "ui/LoadingSpinner.h"
+#include "ui/NetTouchScreenKeyboard.h"
 #include "ui/RadarChart.h"
 #include "ui/SivSafeAreaView.h"
+#include "ui/SortOrderSet.h"
 #include "ui/SubRadarChart.h"
+#include "ui/ToggleSetActive.h"
+#include "ui/UButton.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICheckUpdate.h"
 #include "ui/UICompatibility.h"
+#include "ui/UIDragonBonesSet.h"
+#include "ui/UIFollowWorldTransform.h"
 #include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
 #include "ui/UINetLoading.h"
 #include "ui/UISimpleMsg.h"
+#include "ui/UIToggleSwitchSp.h"
 #include "ui/UIWorldBannerMsg.h"
 
 namespace lumbera {
@@ -89,6 +98,18 @@ void RegisterChartComponents(ComponentRegistry& registry) {
     RadarChart::Register(registry);
 }
 
+void RegisterSmallBehaviourComponents(ComponentRegistry& registry) {
+    UButton::Register(registry);
+    UIToggleSwitchSp::Register(registry);
+    ToggleSetActive::Register(registry);
+    UIFollowWorldTransform::Register(registry);
+    UIDragonBonesSet::Register(registry);
+    ImageAnim::Register(registry);
+    SortOrderSet::Register(registry);
+    registry.Register<EventTriggerListener>(Fields<EventTriggerListener>());
+    NetTouchScreenKeyboard::Register(registry);
+}
+
 } // namespace
 
 void RegisterShellUiComponents(ComponentRegistry& registry) {
@@ -96,6 +117,7 @@ void RegisterShellUiComponents(ComponentRegistry& registry) {
     RegisterWindowComponents(registry);
     RegisterChartComponents(registry);
     RegisterFloatLineComponents(registry);
+    RegisterSmallBehaviourComponents(registry);
 }
 
 } // namespace lumbera

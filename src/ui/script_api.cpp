@@ -3,12 +3,21 @@
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
 #include "ui/BgTextrue.h"
+#include "ui/EventTriggerListener.h"
 #include "ui/FloatLineManager.h"
 #include "ui/FloatLinePoint.h"
+#include "ui/ImageAnim.h"
+#include "ui/NetTouchScreenKeyboard.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/SivSafeAreaView.h"
+#include "ui/SortOrderSet.h"
+#include "ui/ToggleSetActive.h"
+#include "ui/UButton.h"
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICompatibility.h"
+#include "ui/UIDragonBonesSet.h"
+#include "ui/UIFollowWorldTransform.h"
+#include "ui/UIToggleSwitchSp.h"
 
 #include "engine/assets/Sprite.h"
 #include "engine/scene/RectTransform.h"
@@ -298,6 +307,109 @@ void RegisterFloatLine(lua_State* L) {
     Class<FloatLinePoint>(L, "FloatLinePoint").Field<&FloatLinePoint::parentObj>("parentObj");
 }
 
+// Small behaviours: the members scripts see, and the pointer event data their callbacks get.
+void UButtonClick(UButton& b) {
+    PointerEventData none;
+    b.OnPointerClick(none);
+}
+UIFollowWorldTransform* FollowerOf(SceneObject& obj) { return &UIFollowWorldTransform::Get(obj); }
+EventTriggerListener* ListenerOf(SceneObject& obj) { return &EventTriggerListener::Get(obj); }
+
+template <auto M> struct CallbackField;
+template <class H, H EventTriggerListener::*M> struct CallbackField<M> {
+    static H Get(EventTriggerListener& l) { return l.*M; }
+    static void Set(EventTriggerListener& l, H h) { l.*M = std::move(h); }
+};
+template <auto M> void Callback(Class<EventTriggerListener>& cls, const char* name) {
+    using F = CallbackField<M>;
+    cls.Property<&F::Get, &F::Set>(name);
+}
+
+NetTouchScreenKeyboard::Results KeyboardResults(NetTouchScreenKeyboard& k) { return k.results; }
+void SetKeyboardResults(NetTouchScreenKeyboard& k, NetTouchScreenKeyboard::Results h) { k.results = std::move(h); }
+
+void RegisterEventData(lua_State* L) {
+    using P = PointerEventData;
+    Class<P>(L, "PointerEventData")
+        .Field<&P::pointerId>("pointerId")
+        .Field<&P::position>("position")
+        .Field<&P::delta>("delta")
+        .Field<&P::pressPosition>("pressPosition")
+        .Field<&P::scrollDelta>("scrollDelta")
+        .Field<&P::clickCount>("clickCount")
+        .Field<&P::clickTime>("clickTime")
+        .Field<&P::pointerEnter>("pointerEnter")
+        .Field<&P::pointerPress>("pointerPress")
+        .Field<&P::rawPointerPress>("rawPointerPress")
+        .Field<&P::pointerDrag>("pointerDrag")
+        .Field<&P::dragging>("dragging")
+        .Field<&P::eligibleForClick>("eligibleForClick");
+    Class<BaseEventData>(L, "BaseEventData").Field<&BaseEventData::selectedObject>("selectedObject");
+}
+
+void RegisterSmallBehaviours(lua_State* L) {
+    RegisterEventData(L);
+    Class<UButton>(L, "UButton")
+        .Field<&UButton::ClickCD>("ClickCD")
+        .Method<&UButtonClick>("OnPointerClick")
+        .Method<&UButton::OnSubmit>("OnSubmit");
+    Class<UIToggleSwitchSp>(L, "UIToggleSwitchSp")
+        .Field<&UIToggleSwitchSp::onDisableSp>("onDisableSp")
+        .Method<&UIToggleSwitchSp::switchSp>("switchSp");
+    Class<ToggleSetActive>(L, "ToggleSetActive")
+        .Field<&ToggleSetActive::InvertValue>("InvertValue")
+        .Method<&ToggleSetActive::OnToggleChange>("OnToggleChange");
+    using F = UIFollowWorldTransform;
+    Class<F>(L, "UIFollowWorldTransform")
+        .Static<&FollowerOf>("Get")
+        .Method<&F::Init>("Init")
+        .Field<&F::m_camera>("m_camera")
+        .Field<&F::m_ParentRect>("m_ParentRect")
+        .Field<&F::m_followTransform>("m_followTransform")
+        .Field<&F::m_thisTransform>("m_thisTransform")
+        .Field<&F::m_worldOffset>("m_worldOffset")
+        .Field<&F::m_uiOffset>("m_uiOffset");
+    Class<UIDragonBonesSet>(L, "UIDragonBonesSet")
+        .Field<&UIDragonBonesSet::SizeRatio>("SizeRatio")
+        .Field<&UIDragonBonesSet::UseRatio>("UseRatio");
+    Class<ImageAnim>(L, "ImageAnim")
+        .Field<&ImageAnim::sprites>("sprites")
+        .Field<&ImageAnim::interval>("interval")
+        .Field<&ImageAnim::index>("index");
+    Class<SortOrderSet>(L, "SortOrderSet").Field<&SortOrderSet::Order>("Order").Method<&SortOrderSet::Set>("Set");
+
+    // Each callback has a handler type of its own name; values of one type combine with + and -.
+    using E = EventTriggerListener;
+    for (const char* name :
+         {"EventTriggerListener_onClick", "EventTriggerListener_onDown", "EventTriggerListener_onEnter",
+          "EventTriggerListener_onExit", "EventTriggerListener_onUp", "EventTriggerListener_onDrag",
+          "EventTriggerListener_onBeginDrag", "EventTriggerListener_onEndDrag"})
+        script::HandlerType<void(PointerEventData)>(L, name);
+    for (const char* name : {"EventTriggerListener_onSelect", "EventTriggerListener_onUpdateSelect"})
+        script::HandlerType<void(BaseEventData)>(L, name);
+    Class<E> listener(L, "EventTriggerListener");
+    listener.Static<&ListenerOf>("Get");
+    Callback<&E::onClick>(listener, "onClick");
+    Callback<&E::onDown>(listener, "onDown");
+    Callback<&E::onEnter>(listener, "onEnter");
+    Callback<&E::onExit>(listener, "onExit");
+    Callback<&E::onUp>(listener, "onUp");
+    Callback<&E::onDrag>(listener, "onDrag");
+    Callback<&E::onBeginDrag>(listener, "onBeginDrag");
+    Callback<&E::onEndDrag>(listener, "onEndDrag");
+    Callback<&E::onSelect>(listener, "onSelect");
+    Callback<&E::onUpdateSelect>(listener, "onUpdateSelect");
+
+    script::HandlerType<void(std::string)>(L, "NetTouchScreenKeyboard_results");
+    using K = NetTouchScreenKeyboard;
+    Class<K>(L, "NetTouchScreenKeyboard")
+        .Method<&K::OnKeyboard>("OnKeyboard")
+        .Method<&K::HasKeyboard>("HasKeyboard")
+        .Field<&K::txtTitle>("txtTitle")
+        .Field<&K::size>("size")
+        .Property<&KeyboardResults, &SetKeyboardResults>("results");
+}
+
 } // namespace
 
 void RegisterUiScriptApi(lua_State* L) {
@@ -308,6 +420,7 @@ void RegisterUiScriptApi(lua_State* L) {
     RegisterNetLoading(L);
     RegisterWorldBanner(L);
     RegisterFloatLine(L);
+    RegisterSmallBehaviours(L);
 }
 
 } // namespace lumbera

@@ -7,6 +7,7 @@
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/WindowMgr.h"
+#include "ui/WorldToUi.h"
 #include "util/GameUtils.h"
 #include "util/HttpGetRequest.h"
 
@@ -35,14 +36,6 @@ RectTransform& RectOf(Transform& trans) {
     return *rect;
 }
 
-// Whether the rectangle lies under a world-space root canvas (seen through a camera) rather than in screen pixels.
-bool UnderWorldSpaceCanvas(const RectTransform& rect) {
-    const Canvas* root = nullptr;
-    for (const SceneObject* o = &rect.GetSceneObject(); o; o = o->Parent())
-        if (const auto* canvas = o->GetComponent<Canvas>()) root = canvas;
-    return root && root->GetRenderMode() == Canvas::RenderMode::WorldSpace;
-}
-
 void SetLayerTree(SceneObject& go, int layer, bool includeChild) {
     go.SetLayer(layer);
     if (!includeChild) return;
@@ -63,23 +56,7 @@ SceneObject* GameUtils::CopyUIPrefab(Engine& engine, const SceneObject& forCopy,
 
 glm::vec2 GameUtils::World2UILocalPosition(Engine& engine, const Camera& c, const RectTransform& rect,
                                            const glm::vec3& worldPoint) {
-    const glm::vec3 screen = c.WorldToScreenPoint(worldPoint);
-    // A screen-space canvas lies in screen pixels: the view line runs straight into the screen, and the
-    // rectangle's plane may lie on either side of its origin.
-    Ray ray{{screen.x, screen.y, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    const bool throughCamera = UnderWorldSpaceCanvas(rect);
-    if (throughCamera) {
-        const Camera* ui = WindowMgr::Instance(engine).UICamera.Get();
-        if (!ui) return {0.0f, 0.0f};
-        ray = ui->ScreenPointToRay(screen);
-    }
-    const glm::vec3 normal = rect.Rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
-    const float facing = glm::dot(ray.direction, normal);
-    if (std::abs(facing) < 1e-6f) return {0.0f, 0.0f};
-    const float t = glm::dot(rect.Position() - ray.origin, normal) / facing;
-    if (!std::isfinite(t) || (throughCamera && t < 0.0f)) return {0.0f, 0.0f};
-    const glm::vec3 local = rect.InverseTransformPoint(ray.origin + ray.direction * t);
-    return {local.x, local.y};
+    return WorldToUiLocal(engine, c, rect, worldPoint);
 }
 
 Component& GameUtils::GetComponent(const std::string& t, SceneObject& go) {

@@ -1,5 +1,6 @@
 #include "app/WindowInput.h"
 #include "app/ShellComponents.h"
+#include "backends/DesktopScreenKeyboard.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/Screen.h"
@@ -119,6 +120,40 @@ TEST_F(WindowInputTest, TypedTextGoesToTheTextReceiver) {
     text.text = "é";
     Handle({text});
     EXPECT_EQ(typed, "aé");
+}
+
+WindowEvent Key(WindowEvent::EditKey key) {
+    WindowEvent e = Event(WindowEvent::Kind::Key);
+    e.key = key;
+    return e;
+}
+
+TEST_F(WindowInputTest, AnOpenScreenKeyboardEntryTakesTheTypingAndTheEditKeys) {
+    DesktopScreenKeyboard keyboard;
+    input.SetScreenKeyboard(&keyboard);
+    std::string typed;
+    TextInput::Of(engine).SetReceiver([&](const std::string& t) { typed += t; });
+    WindowEvent text = Event(WindowEvent::Kind::Text);
+    text.text = "x";
+    Handle({text, Key(WindowEvent::EditKey::Return)}); // no entry: the text receiver's, and Return does nothing
+    EXPECT_EQ(typed, "x");
+
+    std::string why;
+    const uint64_t entry = keyboard.Open({"Name", "ab", 4}, why);
+    text.text = "cé";
+    Handle({text, Key(WindowEvent::EditKey::Backspace), text});
+    EXPECT_EQ(keyboard.Text(entry), "abcc") << "Backspace takes a whole character; the limit keeps 4";
+    EXPECT_EQ(typed, "x");
+    Handle({Key(WindowEvent::EditKey::Return)});
+    EXPECT_EQ(keyboard.Status(entry), ScreenKeyboardStatus::Done);
+    Handle({text}); // a finished entry takes no more
+    EXPECT_EQ(keyboard.Text(entry), "abcc");
+    EXPECT_EQ(typed, "xcé");
+
+    const uint64_t next = keyboard.Open({"", "", 0}, why);
+    EXPECT_EQ(keyboard.Status(entry), ScreenKeyboardStatus::Closed) << "replaced";
+    Handle({Key(WindowEvent::EditKey::Escape)});
+    EXPECT_EQ(keyboard.Status(next), ScreenKeyboardStatus::Canceled);
 }
 
 TEST_F(WindowInputTest, ResizingResizesTheScreenAndTheCanvasAndTheScreenRatioFollow) {

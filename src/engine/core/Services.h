@@ -17,6 +17,7 @@ class IHostActivity;
 class IHttpClient;
 class IImageCodec;
 class IQrEncoder;
+class IScreenKeyboard;
 class IScreenPixels;
 class IWebSocketFactory;
 
@@ -73,6 +74,8 @@ public:
     ServiceSlot<const IDeviceInfo> device{"device information"};
     // Mixed audio: the device's, or a silent one when no device opens.
     ServiceSlot<IAudioOutput> audio{"audio output"};
+    // The device's on-screen keyboard for text entries.
+    ServiceSlot<IScreenKeyboard> screenKeyboard{"on-screen keyboard"};
 
     // Records of the layers above, one per type; T names itself for the error with
     // `static constexpr const char* kServiceName`. Set replaces the one before.
