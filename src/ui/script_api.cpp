@@ -30,6 +30,7 @@
 #include "ui/UIWorldBannerMsg.h"
 #include "ui/WindowMgrHandle.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -315,18 +316,23 @@ void UButtonClick(UButton& b) {
 UIFollowWorldTransform* FollowerOf(SceneObject& obj) { return &UIFollowWorldTransform::Get(obj); }
 EventTriggerListener* ListenerOf(SceneObject& obj) { return &EventTriggerListener::Get(obj); }
 
-template <auto M> struct CallbackField;
-template <class H, H EventTriggerListener::*M> struct CallbackField<M> {
-    static H Get(EventTriggerListener& l) { return l.*M; }
-    static void Set(EventTriggerListener& l, H h) { l.*M = std::move(h); }
+// A handler type's name as a template argument.
+template <size_t N> struct TypeName {
+    char text[N];
+    constexpr TypeName(const char (&name)[N]) { std::copy_n(name, N, text); }
 };
-template <auto M> void Callback(Class<EventTriggerListener>& cls, const char* name) {
-    using F = CallbackField<M>;
-    cls.Property<&F::Get, &F::Set>(name);
-}
 
-NetTouchScreenKeyboard::Results KeyboardResults(NetTouchScreenKeyboard& k) { return k.results; }
-void SetKeyboardResults(NetTouchScreenKeyboard& k, NetTouchScreenKeyboard::Results h) { k.results = std::move(h); }
+// A callback member as a property; a plain function set to it reads back as the member's own handler type, so
+// it combines with values made by that type's constructor.
+template <auto M, TypeName Type> struct CallbackField;
+template <class O, class H, H O::*M, TypeName Type> struct CallbackField<M, Type> {
+    static H Get(O& o) { return o.*M; }
+    static void Set(O& o, H h) { o.*M = h.WithDefaultType(Type.text); }
+};
+template <auto M, TypeName Type, class C> void Callback(C& cls, const char* name) {
+    using F = CallbackField<M, Type>;
+    cls.template Property<&F::Get, &F::Set>(name);
+}
 
 void RegisterEventData(lua_State* L) {
     using P = PointerEventData;
@@ -389,25 +395,25 @@ void RegisterSmallBehaviours(lua_State* L) {
         script::HandlerType<void(BaseEventData)>(L, name);
     Class<E> listener(L, "EventTriggerListener");
     listener.Static<&ListenerOf>("Get");
-    Callback<&E::onClick>(listener, "onClick");
-    Callback<&E::onDown>(listener, "onDown");
-    Callback<&E::onEnter>(listener, "onEnter");
-    Callback<&E::onExit>(listener, "onExit");
-    Callback<&E::onUp>(listener, "onUp");
-    Callback<&E::onDrag>(listener, "onDrag");
-    Callback<&E::onBeginDrag>(listener, "onBeginDrag");
-    Callback<&E::onEndDrag>(listener, "onEndDrag");
-    Callback<&E::onSelect>(listener, "onSelect");
-    Callback<&E::onUpdateSelect>(listener, "onUpdateSelect");
+    Callback<&E::onClick, "EventTriggerListener_onClick">(listener, "onClick");
+    Callback<&E::onDown, "EventTriggerListener_onDown">(listener, "onDown");
+    Callback<&E::onEnter, "EventTriggerListener_onEnter">(listener, "onEnter");
+    Callback<&E::onExit, "EventTriggerListener_onExit">(listener, "onExit");
+    Callback<&E::onUp, "EventTriggerListener_onUp">(listener, "onUp");
+    Callback<&E::onDrag, "EventTriggerListener_onDrag">(listener, "onDrag");
+    Callback<&E::onBeginDrag, "EventTriggerListener_onBeginDrag">(listener, "onBeginDrag");
+    Callback<&E::onEndDrag, "EventTriggerListener_onEndDrag">(listener, "onEndDrag");
+    Callback<&E::onSelect, "EventTriggerListener_onSelect">(listener, "onSelect");
+    Callback<&E::onUpdateSelect, "EventTriggerListener_onUpdateSelect">(listener, "onUpdateSelect");
 
     script::HandlerType<void(std::string)>(L, "NetTouchScreenKeyboard_results");
     using K = NetTouchScreenKeyboard;
-    Class<K>(L, "NetTouchScreenKeyboard")
-        .Method<&K::OnKeyboard>("OnKeyboard")
+    Class<K> keyboard(L, "NetTouchScreenKeyboard");
+    keyboard.Method<&K::OnKeyboard>("OnKeyboard")
         .Method<&K::HasKeyboard>("HasKeyboard")
         .Field<&K::txtTitle>("txtTitle")
-        .Field<&K::size>("size")
-        .Property<&KeyboardResults, &SetKeyboardResults>("results");
+        .Field<&K::size>("size");
+    Callback<&K::results, "NetTouchScreenKeyboard_results">(keyboard, "results");
 }
 
 } // namespace

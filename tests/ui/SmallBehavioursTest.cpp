@@ -306,7 +306,7 @@ TEST_F(SmallBehaviours, EventListenerForwardsThePointerEventsToTheCallbacksSet) 
         events = {}
         l = EventTriggerListener.Get(hot)
         same = EventTriggerListener.Get(hot) == l
-        local function rec(name) return function(d) events[#events + 1] = name end end
+        function rec(name) return function(d) events[#events + 1] = name end end
         for _, name in ipairs({"onDown", "onEnter", "onExit", "onUp", "onDrag", "onBeginDrag", "onEndDrag"}) do
             l[name] = rec(name)
         end
@@ -336,6 +336,18 @@ TEST_F(SmallBehaviours, EventListenerForwardsThePointerEventsToTheCallbacksSet) 
     Lua("got = seen()");
     EXPECT_EQ(Global("got"), "");
     EXPECT_TRUE(log.Contains("bad click"));
+
+    // A plain function set to a callback combines with values of that callback's own type.
+    EXPECT_EQ(ErrorOf("l.onDown = rec('down') l.onDown = l.onDown + EventTriggerListener_onDown(rec('down2')) "
+                      "up2 = rec('up2') l.onUp = EventTriggerListener_onUp(rec('up')) + up2 l.onUp = l.onUp - up2"),
+              "");
+    EXPECT_NE(ErrorOf("l.onDrag = rec('drag') l.onDrag = l.onDrag + EventTriggerListener_onClick(rec('x'))"), "")
+        << "types of other callbacks do not combine";
+    Lua("l.onClick = nil");
+    PointerInput::Of(engine).Click({150, 150});
+    engine.Step(0.02);
+    Lua("got = seen()");
+    EXPECT_EQ(Global("got"), "down down2 up");
 
     // Selection moments reach their callbacks with the selected object.
     Lua("l.onSelect = function(d) events[#events + 1] = 'select:' .. d.selectedObject.name end");

@@ -61,6 +61,15 @@ public:
     explicit operator bool() const { return !Empty(); }
     size_t Size() const { return list_ ? list_->functions.size() : 0; }
 
+    // The same functions; scripts read them back as a value of typeName when they came without a type of their
+    // own (a plain function), rather than as the first type registered for the signature.
+    Handler WithDefaultType(std::string typeName) const {
+        if (!list_ || !list_->typeName.empty()) return *this;
+        auto list = std::make_shared<List>(*list_);
+        list->typeName = std::move(typeName);
+        return Handler(std::move(list));
+    }
+
     R operator()(A... args) const {
         // The list stays alive even when a function replaces the handler that holds it.
         const std::shared_ptr<const List> list = list_;
