@@ -26,6 +26,7 @@
 #include "ui/UICompatibility.h"
 #include "ui/UIDragonBonesSet.h"
 #include "ui/UIFollowWorldTransform.h"
+#include "ui/UIGroup.h"
 #include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
 #include "ui/UINetLoading.h"
@@ -70,6 +71,7 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
         Fields<U>().Reference<&U::Text_Info>("Text_Info").Reference<&U::Slider_Progress>("Slider_Progress"));
     LoadingSpinner::Register(registry);
     registry.Register<UIWorldBannerMsg>(Fields<UIWorldBannerMsg>());
+    UIGroup::Register(registry);
 }
 
 void RegisterFloatLineComponents(ComponentRegistry& registry) {

@@ -17,11 +17,13 @@
 #include "ui/UICompatibility.h"
 #include "ui/UIDragonBonesSet.h"
 #include "ui/UIFollowWorldTransform.h"
+#include "ui/UIGroup.h"
 #include "ui/UIToggleSwitchSp.h"
 
 #include "engine/assets/Sprite.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollRect.h"
 #include "script/binding/Binding.h"
 #include "ui/UIMessageBox.h"
 #include "ui/UIMonoBehaviour.h"
@@ -414,7 +416,47 @@ void RegisterSmallBehaviours(lua_State* L) {
         .Field<&K::txtTitle>("txtTitle")
         .Field<&K::size>("size");
     Callback<&K::results, "NetTouchScreenKeyboard_results">(keyboard, "results");
-}
+    // The recycling list: overloads named apart for the binding, and its arrangement as UIGroup.Arrangement.
+    struct ArrangementApi {};
+    template <UIGroup::Arrangement A> UIGroup::Arrangement ArrangementOf(Engine&) { return A; }
+    void InitCount(UIGroup & g, int32_t itemCount) { g.OnInit(itemCount); }
+    void InitFull(UIGroup & g, int32_t itemCount, float heightSpace, float widthSpace, UIGroup::Arrangement ment,
+                  int32_t perLine) {
+        g.OnInit(itemCount, heightSpace, widthSpace, ment, perLine);
+    }
+    void AddAtEnd(UIGroup & g) { g.AddItem(); }
+    void AddAt(UIGroup & g, int32_t dataIndex) { g.AddItem(dataIndex); }
+    UIGroup::InitializeItem GetFill(UIGroup & g) { return g.onInitializeItem; }
+    void SetFill(UIGroup & g, UIGroup::InitializeItem fill) { g.onInitializeItem = std::move(fill); }
+    ScrollRect* GetScroll(UIGroup & g) { return g.scrollRect.Get(); }
+    void SetScroll(UIGroup & g, ScrollRect * s) { g.scrollRect = s; }
+
+    void RegisterUIGroup(lua_State * L) {
+        script::HandlerType<void(SceneObject*, int32_t)>(L, "UIGroup_OnInitializeItem");
+        using G = UIGroup;
+        using A = G::Arrangement;
+        auto arrangement = Class<ArrangementApi>(L, "UIGroupArrangement")
+                               .StaticProperty<&ArrangementOf<A::None>>("None")
+                               .StaticProperty<&ArrangementOf<A::Horizontal>>("Horizontal")
+                               .StaticProperty<&ArrangementOf<A::Vertical>>("Vertical");
+        Class<G>(L, "UIGroup")
+            .Method<&InitCount, &InitFull>("OnInit")
+            .Method<&G::UpdataInitializeItem>("UpdataInitializeItem")
+            .Method<&G::ResetPosition>("ResetPosition")
+            .Method<&G::SetNormalizedPosition>("SetNormalizedPosition")
+            .Method<&G::SetViewNormalizedPosition>("SetViewNormalizedPosition")
+            .Method<&G::AddEndItem>("AddEndItem")
+            .Method<&AddAtEnd, &AddAt>("AddItem")
+            .Method<&G::DelItem>("DelItem")
+            .Method<&G::GetLocalPositionByIndex>("GetLocalPositionByIndex")
+            .Property<&GetFill, &SetFill>("onInitializeItem")
+            .Property<&GetScroll, &SetScroll>("scrollRect")
+            .Property<&G::LeftSpacing, &G::SetLeftSpacing>("LeftSpacing")
+            .Property<&G::RightSpacing, &G::SetRightSpacing>("RightSpacing")
+            .Property<&G::TopSpacing, &G::SetTopSpacing>("TopSpacing")
+            .Property<&G::BottomSpacing, &G::SetBottomSpacing>("BottomSpacing")
+            .Nest("Arrangement", arrangement);
+    }
 
 } // namespace
 
@@ -427,6 +469,7 @@ void RegisterUiScriptApi(lua_State* L) {
     RegisterWorldBanner(L);
     RegisterFloatLine(L);
     RegisterSmallBehaviours(L);
+    RegisterUIGroup(L);
 }
 
 } // namespace lumbera

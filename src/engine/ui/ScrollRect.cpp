@@ -43,6 +43,11 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 } // namespace
 
+glm::vec2 ScrollRect::ContentSize() const {
+    RectTransform* content = Content();
+    return content ? content->GetRect().Size() : glm::vec2(0.0f);
+}
+
 RectTransform* ScrollRect::Viewport() const {
     if (RectTransform* v = viewport_.Get()) return v;
     return Cast<RectTransform>(&GetTransform());
@@ -155,6 +160,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& event) {
     pointerStartLocal_ = *local;
     contentStartPosition_ = Content()->AnchoredPosition();
     dragging_ = true;
+    onDragBegan_.Invoke(event);
 }
 
 void ScrollRect::OnDrag(PointerEventData& event) {
@@ -176,7 +182,11 @@ void ScrollRect::OnDrag(PointerEventData& event) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData& event) {
+    const bool wasDragging = dragging_;
+    dragging_ = false;
+    if (wasDragging) onDragEnded_.Invoke(event);
+}
 
 void ScrollRect::OnScroll(PointerEventData& event) {
     RectTransform* content = Content();

@@ -64,7 +64,14 @@ public:
     float VerticalNormalizedPosition() const { return NormalizedOn(1); }
     void SetVerticalNormalizedPosition(float v) { SetNormalizedOn(1, v); }
 
+    // The content's own size (zero without a content).
+    glm::vec2 ContentSize() const;
+
     UiEvent<glm::vec2>& OnValueChanged() { return onValueChanged_; }
+    // Other components on the view (a page view snapping, a list pausing work) learn of drags through these:
+    // the pointer's drag reaches only the scroll view.
+    UiEvent<const PointerEventData&>& OnDragBegan() { return onDragBegan_; }
+    UiEvent<const PointerEventData&>& OnDragEnded() { return onDragEnded_; }
     const std::vector<PersistentCall>& OnValueChangedCalls() const { return onValueChangedCalls_; }
     void SetOnValueChangedCalls(std::vector<PersistentCall> calls) { onValueChangedCalls_ = std::move(calls); }
 
@@ -110,6 +117,8 @@ private:
     float decelerationRate_ = 0.135f;
     float scrollSensitivity_ = 1.0f;
     UiEvent<glm::vec2> onValueChanged_;
+    UiEvent<const PointerEventData&> onDragBegan_;
+    UiEvent<const PointerEventData&> onDragEnded_;
     std::vector<PersistentCall> onValueChangedCalls_;
 
     glm::vec2 velocity_{0.0f};

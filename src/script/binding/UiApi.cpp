@@ -129,6 +129,7 @@ void RegisterSelectables(lua_State* L) {
         .Property<&SR::DecelerationRate, &SR::SetDecelerationRate>("decelerationRate")
         .Property<&SR::ScrollSensitivity, &SR::SetScrollSensitivity>("scrollSensitivity")
         .Property<&SR::Velocity, &SR::SetVelocity>("velocity")
+        .Property<&SR::ContentSize>("contentSize")
         .Property<&SR::NormalizedPosition, &SR::SetNormalizedPosition>("normalizedPosition")
         .Property<&SR::HorizontalNormalizedPosition, &SR::SetHorizontalNormalizedPosition>(
             "horizontalNormalizedPosition")

@@ -1,0 +1,4 @@
+-- Runs once when the client starts: the game table opens the list window.
+function Main()
+    GameMgr.Instance:StartGame(false)
+end
