@@ -178,7 +178,7 @@ void UIGroup::CreateItem(int32_t dataIndex) {
     Ref<UIGroupContentItem> item;
     while (!item && !unUseItem.empty()) {
         item = unUseItem.front();
-        unUseItem.pop_front();
+        unUseItem.erase(unUseItem.begin());
     }
     if (!item) {
         if (!template_ || !grid) {

@@ -11,7 +11,6 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,8 @@ public:
     int32_t dataCount = 0;
     int32_t curScrollPerLineIndex = -1;
     std::vector<Ref<UIGroupContentItem>> listItem;
-    std::deque<Ref<UIGroupContentItem>> unUseItem;
+    // A first-in first-out queue; a vector, so reuse allocates nothing once it has grown.
+    std::vector<Ref<UIGroupContentItem>> unUseItem;
 
     float LeftSpacing() const { return float(Padding.left); }
     void SetLeftSpacing(float v) { Padding.left = int32_t(v); }

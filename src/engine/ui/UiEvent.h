@@ -20,15 +20,15 @@ public:
 
     UiEvent() = default;
     // A copy of a widget gets its own listeners, not a share of the original's.
-    UiEvent(const UiEvent& other) : state_(std::make_shared<State>(*other.state_)) {}
+    UiEvent(const UiEvent& other) : state_(CopyOf(*other.state_)) {}
     UiEvent& operator=(const UiEvent& other) {
-        if (this != &other) state_ = std::make_shared<State>(*other.state_);
+        if (this != &other) state_ = CopyOf(*other.state_);
         return *this;
     }
 
     // key (optional) names the listener for RemoveListenersByKey, as a script function's identity does.
     ListenerId AddListener(Listener listener, const void* key = nullptr) {
-        state_->listeners.push_back({++state_->nextId, key, std::move(listener)});
+        state_->listeners.push_back({++state_->nextId, key, std::make_shared<Listener>(std::move(listener))});
         return state_->nextId;
     }
     void RemoveListener(ListenerId id) {
@@ -44,24 +44,53 @@ public:
     void Invoke(Args... args) {
         if (state_->listeners.empty()) return;
         const std::shared_ptr<State> state = state_;
-        const std::vector<Entry> snapshot = state->listeners;
-        for (const Entry& e : snapshot)
-            if (state->Contains(e.id)) e.listener(args...);
+        // The outermost delivery reuses the state's snapshot buffer, so a steady event allocates nothing;
+        // a delivery from inside a listener takes a buffer of its own.
+        std::vector<Snapshot> nested;
+        std::vector<Snapshot>& snapshot = state->delivering ? nested : state->snapshot;
+        struct Scope {
+            State& state;
+            std::vector<Snapshot>& snapshot;
+            bool outermost;
+            ~Scope() {
+                snapshot.clear();
+                if (outermost) state.delivering = false;
+            }
+        } scope{*state, snapshot, !state->delivering};
+        state->delivering = true;
+        for (const Entry& e : state->listeners) snapshot.push_back({e.id, e.listener});
+        for (const Snapshot& e : snapshot)
+            if (state->Contains(e.id)) (*e.listener)(args...);
     }
 
 private:
     struct Entry {
         ListenerId id;
         const void* key;
-        Listener listener;
+        // Shared with a delivery's snapshot, so a listener removed while it runs stays alive until it returns.
+        std::shared_ptr<Listener> listener;
+    };
+    struct Snapshot {
+        ListenerId id;
+        std::shared_ptr<Listener> listener;
     };
     struct State {
         std::vector<Entry> listeners;
         ListenerId nextId = 0;
+        std::vector<Snapshot> snapshot;
+        bool delivering = false;
         bool Contains(ListenerId id) const {
             return std::any_of(listeners.begin(), listeners.end(), [id](const Entry& e) { return e.id == id; });
         }
     };
+    static std::shared_ptr<State> CopyOf(const State& other) {
+        auto copy = std::make_shared<State>();
+        copy->nextId = other.nextId;
+        for (const Entry& e : other.listeners)
+            copy->listeners.push_back({e.id, e.key, std::make_shared<Listener>(*e.listener)});
+        return copy;
+    }
+
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

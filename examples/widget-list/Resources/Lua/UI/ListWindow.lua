@@ -17,7 +17,7 @@ function ListWindow.Awake(self, behaviour, gameObject, utils)
     self.list.onInitializeItem = UIGroup_OnInitializeItem(function(item, index)
         self.fills = self.fills + 1
         item.transform:Find("Label").gameObject:GetComponent("Text").text = string.format("Fish No. %d", index + 1)
-        item:GetComponent("Image").color = Color.New(table.unpack(shades[(index // 2) % 2 + 1]))
+        item:GetComponent("Image").color = Color.New(unpack(shades[math.floor(index / 2) % 2 + 1]))
     end)
     self.list:OnInit(kCount)
     self.clock = 0
