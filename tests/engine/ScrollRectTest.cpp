@@ -2,6 +2,7 @@
 #include "UiWidgetFixture.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace lumbera::test {
@@ -179,6 +180,20 @@ TEST_F(ScrollRectTest, InertiaGlidesOnAfterADragAndStops) {
     scroll->StopMovement();
     Frames(10);
     EXPECT_NEAR(Y(), 460, 1e-3);
+}
+
+// Components on the view learn of drags from the scroll view; a release without a drag tells nothing.
+TEST_F(ScrollRectTest, DragBeginAndEndReachOtherListenersOncePerDrag) {
+    std::vector<std::string> seen;
+    scroll->OnDragBegan().AddListener([&](const PointerEventData&) { seen.push_back("began"); });
+    scroll->OnDragEnded().AddListener(
+        [&](const PointerEventData& e) { seen.push_back("ended " + std::to_string(int(e.position.y))); });
+    EXPECT_EQ(scroll->ContentSize(), glm::vec2(200, 1000));
+    BeginDrag(600);
+    DragTo(650);
+    EndDrag();
+    EndDrag();
+    EXPECT_EQ(seen, (std::vector<std::string>{"began", "ended 650"}));
 }
 
 } // namespace

@@ -63,6 +63,27 @@ TEST(UiEvent, DeliveryFollowsRemovalsAndAdditionsMadeDuringIt) {
     EXPECT_EQ(trace, (std::vector<std::string>{"destroyer", "after destroy"}));
 }
 
+// A listener may deliver the same event again: the inner delivery runs in full, and the outer one goes on
+// without the listeners removed meanwhile. A listener that removes itself finishes its run.
+TEST(UiEvent, ADeliveryFromInsideAListenerRunsInFullAndTheOuterOneGoesOn) {
+    UiEvent<int> event;
+    std::vector<std::string> trace;
+    event.AddListener([&](int depth) {
+        trace.push_back("a" + std::to_string(depth));
+        if (depth == 0) event.Invoke(1);
+    });
+    UiEvent<int>::ListenerId b = 0;
+    b = event.AddListener([&, name = std::string("b")](int depth) {
+        if (depth == 1) event.RemoveListener(b);
+        trace.push_back(name + std::to_string(depth)); // its own captures are still there
+    });
+    event.Invoke(0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a0", "a1", "b1"}));
+    trace.clear();
+    event.Invoke(0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a0", "a1"}));
+}
+
 TEST(UiEvent, AButtonNotInteractableOrInactiveGivesNoClickAndAToggleReportsChangesOnly) {
     Engine engine;
     auto* button = engine.CreateObject("Ok")->AddComponent<Button>();

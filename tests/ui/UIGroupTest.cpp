@@ -186,7 +186,8 @@ TEST_F(UIGroupTest, TenThousandItemsDraggedEndToEndFillEachIndexOnceAsItEntersTh
 TEST_F(UIGroupTest, ArrangementsPlaceCellsWithGapsAndMargins) {
     struct Case {
         const char* name;
-        int arrangement, perLine, count;
+        const char* arrangement;
+        int perLine, count;
         glm::vec2 gridSize;
         int viewCount;
         // Expected cell of index 7.
@@ -195,15 +196,23 @@ TEST_F(UIGroupTest, ArrangementsPlaceCellsWithGapsAndMargins) {
     };
     // Cells 100 x 50, gaps 10 across and 6 down, margins left 4, right 5, top 7, bottom 8.
     const Case cases[] = {
-        {"vertical", 2, 3, 10, {5, 8 + 7 + 4 * 50 + 3 * 6}, 9, {4 + 110, -2 * 56 - 7, 0}, false, true},
-        {"horizontal", 1, 3, 10, {5 + 4 + 4 * 100 + 3 * 10, 10}, 3, {4 + 2 * 110, -1 * 56 - 7, 0}, true, false},
-        {"none", 0, 3, 10, {5, 5}, 3, {1 * 110, -2 * 56, 0}, false, false},
+        {"vertical", "Vertical", 3, 10, {5, 8 + 7 + 4 * 50 + 3 * 6}, 9, {4 + 110, -2 * 56 - 7, 0}, false, true},
+        {"horizontal",
+         "Horizontal",
+         3,
+         10,
+         {5 + 4 + 4 * 100 + 3 * 10, 10},
+         3,
+         {4 + 2 * 110, -1 * 56 - 7, 0},
+         true,
+         false},
+        {"none", "None", 3, 10, {5, 5}, 3, {1 * 110, -2 * 56, 0}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Data(c.count);
         Lua("list.LeftSpacing, list.RightSpacing, list.TopSpacing, list.BottomSpacing = 4.9, 5, 7, 8");
-        Lua("list:OnInit(" + std::to_string(c.count) + ", 6, 10, " + std::to_string(c.arrangement) + ", " +
+        Lua("list:OnInit(" + std::to_string(c.count) + ", 6, 10, UIGroup.Arrangement." + c.arrangement + ", " +
             std::to_string(c.perLine) + ")");
         EXPECT_EQ(group->Padding.left, 4); // written through a float, truncated
         EXPECT_EQ(Grid()->GetRect().Size(), c.gridSize);
@@ -255,6 +264,22 @@ TEST_F(UIGroupTest, InsertAndDeleteKeepTheVisibleItemsConsistent) {
         ExpectConsistent(c.name);
         engine.Step(kFrame);
     }
+}
+
+TEST_F(UIGroupTest, AppendingScrollsToTheEndAndResetGoesBackToTheTop) {
+    Data(30);
+    Lua("list:OnInit(30) data[31] = 'd30' list:AddItem()");
+    EXPECT_EQ(group->dataCount, 31);
+    EXPECT_NEAR(group->scrollRect->VerticalNormalizedPosition(), 0, 1e-5);
+    EXPECT_EQ(group->curScrollPerLineIndex, 23); // (31 - 8) lines above the view
+    ExpectConsistent("appended at the end");
+    Lua("list:ResetPosition()");
+    EXPECT_EQ(Grid()->AnchoredPosition(), glm::vec2(0, 0));
+    EXPECT_EQ(group->curScrollPerLineIndex, 0);
+    ExpectConsistent("back at the top");
+    Lua("list:SetViewNormalizedPosition(0.5)");
+    EXPECT_EQ(group->curScrollPerLineIndex, int(0.5f * (1550 - 400) / 50));
+    ExpectConsistent("half way");
 }
 
 TEST_F(UIGroupTest, AnEmptyListStartsWithItsFirstAppend) {
