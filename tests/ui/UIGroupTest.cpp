@@ -295,6 +295,22 @@ TEST_F(UIGroupTest, AnEmptyListStartsWithItsFirstAppend) {
     ExpectConsistent("two appended");
 }
 
+// Emptying the list and filling it again, over and over, keeps the item objects to one window's worth.
+TEST_F(UIGroupTest, EmptyingAndRefillingDoesNotPileUpItemObjects) {
+    Data(20);
+    Lua("list:OnInit(20)");
+    for (int round = 0; round < 3; ++round) {
+        Lua("for i = 1, 20 do list:DelItem(0) end");
+        EXPECT_EQ(group->dataCount, 0);
+        Lua("for i = 1, 20 do list:AddEndItem() end");
+        engine.Step(kFrame);
+        EXPECT_EQ(group->dataCount, 20);
+        EXPECT_LE(ItemObjects(), 9u) << "round " << round;
+        EXPECT_EQ(ItemObjects(), group->listItem.size() + group->unUseItem.size()) << "round " << round;
+        ExpectConsistent("refilled");
+    }
+}
+
 TEST_F(UIGroupTest, AMissingGridIsReportedAndChangesNothing) {
     engine.DestroyImmediate(engine.FindByName("Grid"));
     Lua("list:OnInit(5)");
