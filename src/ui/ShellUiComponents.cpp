@@ -15,6 +15,7 @@
 #include "ui/ImageAnim.h"
 #include "ui/LoadingSpinner.h"
 #include "ui/NetTouchScreenKeyboard.h"
+#include "ui/PageView.h"
 #include "ui/RadarChart.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/SortOrderSet.h"
@@ -24,6 +25,7 @@
 #include "ui/UIBackGroundSet.h"
 #include "ui/UICheckUpdate.h"
 #include "ui/UICompatibility.h"
+#include "ui/UIContentRoll.h"
 #include "ui/UIDragonBonesSet.h"
 #include "ui/UIFollowWorldTransform.h"
 #include "ui/UIGroup.h"
@@ -110,7 +112,10 @@ void RegisterSmallBehaviourComponents(ComponentRegistry& registry) {
     SortOrderSet::Register(registry);
     registry.Register<EventTriggerListener>(Fields<EventTriggerListener>());
     NetTouchScreenKeyboard::Register(registry);
-}
+    void RegisterPagingComponents(ComponentRegistry & registry) {
+        PageView::Register(registry);
+        UIContentRoll::Register(registry);
+    }
 
 } // namespace
 
@@ -120,6 +125,7 @@ void RegisterShellUiComponents(ComponentRegistry& registry) {
     RegisterChartComponents(registry);
     RegisterFloatLineComponents(registry);
     RegisterSmallBehaviourComponents(registry);
+    RegisterPagingComponents(registry);
 }
 
 } // namespace lumbera

@@ -2,12 +2,14 @@
 
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
+#include "script/binding/WidgetEvent.h"
 #include "ui/BgTextrue.h"
 #include "ui/EventTriggerListener.h"
 #include "ui/FloatLineManager.h"
 #include "ui/FloatLinePoint.h"
 #include "ui/ImageAnim.h"
 #include "ui/NetTouchScreenKeyboard.h"
+#include "ui/PageView.h"
 #include "ui/ScreenRatioInfo.h"
 #include "ui/SivSafeAreaView.h"
 #include "ui/SortOrderSet.h"
@@ -458,6 +460,37 @@ void RegisterSmallBehaviours(lua_State* L) {
             .Nest("Arrangement", arrangement);
     }
 
+    // The drag handlers take the pointer's event data from scripts too; a page view reads nothing of it.
+    void BeginDragFromScript(PageView & view) {
+        PointerEventData unused;
+        view.OnBeginDrag(unused);
+    }
+    void EndDragFromScript(PageView & view) {
+        PointerEventData unused;
+        view.OnEndDrag(unused);
+    }
+    script::WidgetEvent<int32_t> PageEvent(PageView & view) { return {view, view.FanYe}; }
+
+    void RegisterPageView(lua_State * L) {
+        script::RegisterWidgetEvent<int32_t>(L, "PageView_IntEvent");
+        using P = PageView;
+        Class<P>(L, "PageView")
+            .StaticProperty<&P::Latest, &P::SetLatest>("pageViewIn")
+            .Method<&P::resetScroll>("resetScroll")
+            .Method<&BeginDragFromScript>("OnBeginDrag")
+            .Method<&EndDragFromScript>("OnEndDrag")
+            .Method<&P::pageTo>("pageTo")
+            .Method<&P::OnLeftButton>("OnLeftButton")
+            .Method<&P::OnRightButton>("OnRightButton")
+            .Field<&P::speed>("speed")
+            .Field<&P::sensitivity>("sensitivity")
+            .Property<&PageEvent>("FanYe")
+            .Field<&P::LeftButton>("LeftButton")
+            .Field<&P::RightButton>("RightButton")
+            .Field<&P::curIndex>("curIndex")
+            .Field<&P::ChildCount>("ChildCount");
+    }
+
 } // namespace
 
 void RegisterUiScriptApi(lua_State* L) {
@@ -470,6 +503,7 @@ void RegisterUiScriptApi(lua_State* L) {
     RegisterFloatLine(L);
     RegisterSmallBehaviours(L);
     RegisterUIGroup(L);
+    RegisterPageView(L);
 }
 
 } // namespace lumbera
