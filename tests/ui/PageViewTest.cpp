@@ -54,8 +54,8 @@ std::string PagerJson(const std::string& name, int contentWidth, int pages) {
     }
     auto button = [](const char* name, int x) {
         return std::string(R"({ "name": ")") + name + R"(", "components": [
-            { "type": "RectTransform", "fields": { "anchoredPosition": [)" +
-               std::to_string(x) + R"(, -300],
+            { "type": "RectTransform", "fields": { "anchoredPosition3D": [)" +
+               std::to_string(x) + R"(, -300, 0],
               "sizeDelta": [80, 80] } },
             { "type": "Image", "fields": { "color": [0.7, 0.7, 0.7, 1] } }, { "type": "Button" } ] })";
     };
@@ -94,7 +94,15 @@ protected:
         Show("PagerWin");
     }
     void Show(const std::string& name) {
-        UIMonoBehaviour* ui = Windows().CreateUIByName(name, false);
+        UIMonoBehaviour* ui = nullptr;
+        try {
+            ui = Windows().CreateUIByName(name, false);
+        } catch (const std::exception& e) {
+            // The template's own fault is in the log.
+            std::string logged;
+            for (const LogEntry& entry : log.Entries()) logged += entry.text + "\n";
+            FAIL() << e.what() << "\n" << logged;
+        }
         ASSERT_NE(ui, nullptr);
         pager = ui->GetSceneObject().Find("Pager")->GetComponent<PageView>();
         ASSERT_NE(pager, nullptr);
@@ -126,7 +134,7 @@ protected:
 
 // One entry per active page, a viewport's width apart in normalised terms; the view stays put until used.
 TEST_F(PageViewTest, StartingBuildsThePageTableFromTheActivePagesAndDoesNotMove) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(pager->ChildCount, 4);
     ASSERT_EQ(pager->posList.size(), 4u);
     const float expected[] = {0, 1.0f / 3, 2.0f / 3, 1};
@@ -140,7 +148,7 @@ TEST_F(PageViewTest, StartingBuildsThePageTableFromTheActivePagesAndDoesNotMove)
 // A release glides to the page nearest to where the view was let go: short drags come back, drags past half a
 // page go on to the next page, in both directions, and past the ends the view returns to the end page.
 TEST_F(PageViewTest, DragsSnapToTheNearestPage) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     struct Case {
         int startPage;
         float dx; // screen pixels; the view moves by the drag less the first step that began it
@@ -160,10 +168,10 @@ TEST_F(PageViewTest, DragsSnapToTheNearestPage) {
     }
 }
 
-// The step grows with the time since the glide began, so the view accelerates, then lands exactly on the page;
-// a faster view gets there in fewer frames.
+// Each frame covers a share of the way left that grows with the time since the glide began (time x speed), until
+// the view is within that share of the page and lands on it; a faster view gets there in fewer frames.
 TEST_F(PageViewTest, TheGlideAcceleratesAndLandsOnThePage) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     int framesAt[2] = {0, 0};
     const float speeds[] = {2, 6};
     for (int s = 0; s < 2; ++s) {
@@ -171,25 +179,29 @@ TEST_F(PageViewTest, TheGlideAcceleratesAndLandsOnThePage) {
         Settle();
         pager->speed = speeds[s];
         pager->pageTo(2);
-        std::vector<float> steps;
-        float before = Position();
-        while (Position() != pager->posList[2] && steps.size() < 600) {
+        const float target = pager->posList[2];
+        std::vector<float> shares; // of the way left, per frame
+        while (std::abs(Position() - target) > 1e-5f && shares.size() < 600) {
+            const float left = target - Position();
             engine.Step(kFrame);
-            steps.push_back(Position() - before);
-            before = Position();
+            shares.push_back(1 - (target - Position()) / left);
         }
-        ASSERT_EQ(Position(), pager->posList[2]) << "speed " << speeds[s];
-        for (size_t i = 1; i + 1 < steps.size(); ++i) EXPECT_GT(steps[i], steps[i - 1]) << "frame " << i;
-        framesAt[s] = int(steps.size());
+        ASSERT_NEAR(Position(), target, 1e-5) << "speed " << speeds[s];
+        ASSERT_GE(shares.size(), 2u);
+        for (size_t i = 0; i + 1 < shares.size(); ++i)
+            EXPECT_NEAR(shares[i], float(i + 1) * kFrame * speeds[s], 1e-3) << "frame " << i;
+        EXPECT_LT(shares[shares.size() - 2], 1) << "it lands before it would cover the whole way";
+        framesAt[s] = int(shares.size());
+        const float landed = Position();
         Frames(3);
-        EXPECT_EQ(Position(), pager->posList[2]) << "it rests there";
+        EXPECT_EQ(Position(), landed) << "it rests there";
     }
     EXPECT_LT(framesAt[1], framesAt[0]);
 }
 
 // The buttons, clicked through the pointer, turn one page and stop at both ends.
 TEST_F(PageViewTest, ButtonsTurnOnePageAndStopAtTheEnds) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     auto click = [this](float x) {
         PointerInput::Of(engine).Click({x, 340});
         Settle();
@@ -209,7 +221,7 @@ TEST_F(PageViewTest, ButtonsTurnOnePageAndStopAtTheEnds) {
 // Scripts page by index, by the int event and by the buttons' handlers, change the speed and rebuild the page
 // table; an index with no page is reported and changes nothing.
 TEST_F(PageViewTest, ScriptsTurnPagesAndRebuildTheTable) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     Lua(R"(
         local pv = PageView.pageViewIn
         assert(pv and pv.ChildCount == 4 and pv.speed == 2 and pv.LeftButton and pv.RightButton)
@@ -266,7 +278,7 @@ TEST_F(PageViewTest, AContentAsWideAsTheViewPutsEveryPageAtTheStart) {
     for (const Case& c : cases) AddPager(c.name, 400, c.pages);
     Boot();
     for (const Case& c : cases) {
-        Show(c.name);
+        ASSERT_NO_FATAL_FAILURE(Show(c.name));
         EXPECT_EQ(pager->ChildCount, c.pages);
         for (float p : pager->posList) EXPECT_EQ(p, 0) << c.pages << " pages";
         DragBy(-150);
@@ -288,7 +300,7 @@ TEST_F(PageViewTest, TheViewShowsThePageItTurnedTo) {
     std::unique_ptr<IRenderDevice> device = OpenHeadlessRenderDevice(kWidth, kHeight, why);
     if (!device) GTEST_SKIP() << "no headless drawing here: " << why;
     CanvasDrawer drawer(*device);
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     auto draw = [&] {
         std::string error;
         EXPECT_TRUE(
