@@ -68,7 +68,7 @@ std::string PagerJson(const std::string& name, int contentWidth, int pages) {
             { "type": "Image", "fields": { "color": [0.15, 0.15, 0.15, 1] } },
             { "type": "RectMask" },
             { "type": "ScrollRect", "fields": { "content": { "ref": "Pager/Content", "component": "RectTransform" },
-                "horizontal": true, "vertical": false, "inertia": false } },
+                "horizontal": true, "vertical": false } },
             { "type": "PageView", "fields": { "speed": 2,
                 "LeftButton": { "ref": "Left", "component": "Button" },
                 "RightButton": { "ref": "Right", "component": "Button" } } } ],
@@ -165,6 +165,24 @@ TEST_F(PageViewTest, DragsSnapToTheNearestPage) {
         EXPECT_EQ(pager->curIndex, c.page) << c.startPage << " by " << c.dx;
         EXPECT_FALSE(pager->isDrag);
         EXPECT_NEAR(Position(), pager->posList[size_t(c.page)], 1e-5) << c.startPage << " by " << c.dx;
+    }
+}
+
+// A fast swipe let go right on a page stays there: the scroll view's own glide does not carry it past the page.
+TEST_F(PageViewTest, AFlingReleasedOnAPageStaysOnIt) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    PointerInput& input = PointerInput::Of(engine);
+    using K = PointerAction::Kind;
+    // The drag begins at x 480 (past the threshold); from there the content follows the pointer one page left.
+    const std::pair<K, float> actions[] = {{K::Down, 500}, {K::Move, 480}, {K::Move, 280}, {K::Move, 80}, {K::Up, 80}};
+    for (const auto& [kind, x] : actions) {
+        input.Push({kind, {x, 640}, {}, 0});
+        engine.Step(kFrame);
+    }
+    EXPECT_EQ(pager->curIndex, 1);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_NEAR(Position(), 1.0f / 3, 1e-5) << "frame " << i << " after the release";
+        engine.Step(kFrame);
     }
 }
 
