@@ -112,10 +112,12 @@ void RegisterSmallBehaviourComponents(ComponentRegistry& registry) {
     SortOrderSet::Register(registry);
     registry.Register<EventTriggerListener>(Fields<EventTriggerListener>());
     NetTouchScreenKeyboard::Register(registry);
-    void RegisterPagingComponents(ComponentRegistry & registry) {
-        PageView::Register(registry);
-        UIContentRoll::Register(registry);
-    }
+}
+
+void RegisterPagingComponents(ComponentRegistry& registry) {
+    PageView::Register(registry);
+    UIContentRoll::Register(registry);
+}
 
 } // namespace
 

@@ -418,78 +418,80 @@ void RegisterSmallBehaviours(lua_State* L) {
         .Field<&K::txtTitle>("txtTitle")
         .Field<&K::size>("size");
     Callback<&K::results, "NetTouchScreenKeyboard_results">(keyboard, "results");
-    // The recycling list: overloads named apart for the binding, and its arrangement as UIGroup.Arrangement.
-    struct ArrangementApi {};
-    template <UIGroup::Arrangement A> UIGroup::Arrangement ArrangementOf(Engine&) { return A; }
-    void InitCount(UIGroup & g, int32_t itemCount) { g.OnInit(itemCount); }
-    void InitFull(UIGroup & g, int32_t itemCount, float heightSpace, float widthSpace, UIGroup::Arrangement ment,
-                  int32_t perLine) {
-        g.OnInit(itemCount, heightSpace, widthSpace, ment, perLine);
-    }
-    void AddAtEnd(UIGroup & g) { g.AddItem(); }
-    void AddAt(UIGroup & g, int32_t dataIndex) { g.AddItem(dataIndex); }
-    UIGroup::InitializeItem GetFill(UIGroup & g) { return g.onInitializeItem; }
-    void SetFill(UIGroup & g, UIGroup::InitializeItem fill) { g.onInitializeItem = std::move(fill); }
-    ScrollRect* GetScroll(UIGroup & g) { return g.scrollRect.Get(); }
-    void SetScroll(UIGroup & g, ScrollRect * s) { g.scrollRect = s; }
+}
 
-    void RegisterUIGroup(lua_State * L) {
-        script::HandlerType<void(SceneObject*, int32_t)>(L, "UIGroup_OnInitializeItem");
-        using G = UIGroup;
-        using A = G::Arrangement;
-        auto arrangement = Class<ArrangementApi>(L, "UIGroupArrangement")
-                               .StaticProperty<&ArrangementOf<A::None>>("None")
-                               .StaticProperty<&ArrangementOf<A::Horizontal>>("Horizontal")
-                               .StaticProperty<&ArrangementOf<A::Vertical>>("Vertical");
-        Class<G>(L, "UIGroup")
-            .Method<&InitCount, &InitFull>("OnInit")
-            .Method<&G::UpdataInitializeItem>("UpdataInitializeItem")
-            .Method<&G::ResetPosition>("ResetPosition")
-            .Method<&G::SetNormalizedPosition>("SetNormalizedPosition")
-            .Method<&G::SetViewNormalizedPosition>("SetViewNormalizedPosition")
-            .Method<&G::AddEndItem>("AddEndItem")
-            .Method<&AddAtEnd, &AddAt>("AddItem")
-            .Method<&G::DelItem>("DelItem")
-            .Method<&G::GetLocalPositionByIndex>("GetLocalPositionByIndex")
-            .Property<&GetFill, &SetFill>("onInitializeItem")
-            .Property<&GetScroll, &SetScroll>("scrollRect")
-            .Property<&G::LeftSpacing, &G::SetLeftSpacing>("LeftSpacing")
-            .Property<&G::RightSpacing, &G::SetRightSpacing>("RightSpacing")
-            .Property<&G::TopSpacing, &G::SetTopSpacing>("TopSpacing")
-            .Property<&G::BottomSpacing, &G::SetBottomSpacing>("BottomSpacing")
-            .Nest("Arrangement", arrangement);
-    }
+// The recycling list: overloads named apart for the binding, and its arrangement as UIGroup.Arrangement.
+struct ArrangementApi {};
+template <UIGroup::Arrangement A> UIGroup::Arrangement ArrangementOf(Engine&) { return A; }
+void InitCount(UIGroup& g, int32_t itemCount) { g.OnInit(itemCount); }
+void InitFull(UIGroup& g, int32_t itemCount, float heightSpace, float widthSpace, UIGroup::Arrangement ment,
+              int32_t perLine) {
+    g.OnInit(itemCount, heightSpace, widthSpace, ment, perLine);
+}
+void AddAtEnd(UIGroup& g) { g.AddItem(); }
+void AddAt(UIGroup& g, int32_t dataIndex) { g.AddItem(dataIndex); }
+UIGroup::InitializeItem GetFill(UIGroup& g) { return g.onInitializeItem; }
+void SetFill(UIGroup& g, UIGroup::InitializeItem fill) { g.onInitializeItem = std::move(fill); }
+ScrollRect* GetScroll(UIGroup& g) { return g.scrollRect.Get(); }
+void SetScroll(UIGroup& g, ScrollRect* s) { g.scrollRect = s; }
 
-    // The drag handlers take the pointer's event data from scripts too; a page view reads nothing of it.
-    void BeginDragFromScript(PageView & view) {
-        PointerEventData unused;
-        view.OnBeginDrag(unused);
-    }
-    void EndDragFromScript(PageView & view) {
-        PointerEventData unused;
-        view.OnEndDrag(unused);
-    }
-    script::WidgetEvent<int32_t> PageEvent(PageView & view) { return {view, view.FanYe}; }
+void RegisterUIGroup(lua_State* L) {
+    script::HandlerType<void(SceneObject*, int32_t)>(L, "UIGroup_OnInitializeItem");
+    using G = UIGroup;
+    using A = G::Arrangement;
+    auto arrangement = Class<ArrangementApi>(L, "UIGroupArrangement")
+                           .StaticProperty<&ArrangementOf<A::None>>("None")
+                           .StaticProperty<&ArrangementOf<A::Horizontal>>("Horizontal")
+                           .StaticProperty<&ArrangementOf<A::Vertical>>("Vertical");
+    Class<G>(L, "UIGroup")
+        .Method<&InitCount, &InitFull>("OnInit")
+        .Method<&G::UpdataInitializeItem>("UpdataInitializeItem")
+        .Method<&G::ResetPosition>("ResetPosition")
+        .Method<&G::SetNormalizedPosition>("SetNormalizedPosition")
+        .Method<&G::SetViewNormalizedPosition>("SetViewNormalizedPosition")
+        .Method<&G::AddEndItem>("AddEndItem")
+        .Method<&AddAtEnd, &AddAt>("AddItem")
+        .Method<&G::DelItem>("DelItem")
+        .Method<&G::GetLocalPositionByIndex>("GetLocalPositionByIndex")
+        .Property<&GetFill, &SetFill>("onInitializeItem")
+        .Property<&GetScroll, &SetScroll>("scrollRect")
+        .Property<&G::LeftSpacing, &G::SetLeftSpacing>("LeftSpacing")
+        .Property<&G::RightSpacing, &G::SetRightSpacing>("RightSpacing")
+        .Property<&G::TopSpacing, &G::SetTopSpacing>("TopSpacing")
+        .Property<&G::BottomSpacing, &G::SetBottomSpacing>("BottomSpacing")
+        .Nest("Arrangement", arrangement);
+}
 
-    void RegisterPageView(lua_State * L) {
-        script::RegisterWidgetEvent<int32_t>(L, "PageView_IntEvent");
-        using P = PageView;
-        Class<P>(L, "PageView")
-            .StaticProperty<&P::Latest, &P::SetLatest>("pageViewIn")
-            .Method<&P::resetScroll>("resetScroll")
-            .Method<&BeginDragFromScript>("OnBeginDrag")
-            .Method<&EndDragFromScript>("OnEndDrag")
-            .Method<&P::pageTo>("pageTo")
-            .Method<&P::OnLeftButton>("OnLeftButton")
-            .Method<&P::OnRightButton>("OnRightButton")
-            .Field<&P::speed>("speed")
-            .Field<&P::sensitivity>("sensitivity")
-            .Property<&PageEvent>("FanYe")
-            .Field<&P::LeftButton>("LeftButton")
-            .Field<&P::RightButton>("RightButton")
-            .Field<&P::curIndex>("curIndex")
-            .Field<&P::ChildCount>("ChildCount");
-    }
+// The drag handlers take the pointer's event data from scripts too; a page view reads nothing of it.
+void BeginDragFromScript(PageView& view) {
+    PointerEventData unused;
+    view.OnBeginDrag(unused);
+}
+void EndDragFromScript(PageView& view) {
+    PointerEventData unused;
+    view.OnEndDrag(unused);
+}
+script::WidgetEvent<int32_t> PageEvent(PageView& view) { return {view, view.FanYe}; }
+
+void RegisterPageView(lua_State* L) {
+    script::RegisterWidgetEvent<int32_t>(L, "PageView_IntEvent");
+    using P = PageView;
+    Class<P>(L, "PageView")
+        .StaticProperty<&P::Latest, &P::SetLatest>("pageViewIn")
+        .Method<&P::resetScroll>("resetScroll")
+        .Method<&BeginDragFromScript>("OnBeginDrag")
+        .Method<&EndDragFromScript>("OnEndDrag")
+        .Method<&P::pageTo>("pageTo")
+        .Method<&P::OnLeftButton>("OnLeftButton")
+        .Method<&P::OnRightButton>("OnRightButton")
+        .Field<&P::speed>("speed")
+        .Field<&P::sensitivity>("sensitivity")
+        .Property<&PageEvent>("FanYe")
+        .Field<&P::LeftButton>("LeftButton")
+        .Field<&P::RightButton>("RightButton")
+        .Field<&P::curIndex>("curIndex")
+        .Field<&P::ChildCount>("ChildCount");
+}
 
 } // namespace
 
