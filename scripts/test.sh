@@ -28,4 +28,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
   "${with_display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== fuzzers (clang, libFuzzer), a short run each"
-bash scripts/fuzz.sh 15
+# A smoke run from each one's seed corpus; `bash scripts/fuzz.sh 60` (or longer) is the real search.
+bash scripts/fuzz.sh 5

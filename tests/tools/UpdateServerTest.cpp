@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -89,11 +91,17 @@ TEST_F(UpdateServerTest, GetAndHeadGiveTheFileAndItsExactLength) {
     auto list = client.Get("/Android/md5files.txt");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->body, "1.05\n0123 a\n");
+    // One line per request; each request came on a connection of its own, and the server's threads may write
+    // their lines in another order than the requests were made.
     const auto lines = Log(3);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(lines[0].starts_with("127.0.0.1:")) << lines[0];
-    EXPECT_TRUE(lines[0].ends_with(" GET /Android/StreamingAssets/ui/a.zip 200")) << lines[0];
-    EXPECT_TRUE(lines[1].ends_with(" HEAD /Android/StreamingAssets/ui/a.zip 200")) << lines[1];
+    for (const char* end : {" GET /Android/StreamingAssets/ui/a.zip 200", " HEAD /Android/StreamingAssets/ui/a.zip 200",
+                            " GET /Android/md5files.txt 200"}) {
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(end); });
+        ASSERT_NE(line, lines.end()) << "no line ends with '" << end << "'";
+        EXPECT_TRUE(line->starts_with("127.0.0.1:")) << *line;
+    }
 }
 
 TEST_F(UpdateServerTest, TwoRequestsShareOneKeptConnection) {
