@@ -28,5 +28,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
   "${with_display[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 echo "== fuzzers (clang, libFuzzer), a short run each"
-# A smoke run from each one's seed corpus; `bash scripts/fuzz.sh 60` (or longer) is the real search.
+# A smoke run of each (a fixed seed, from what its corpus folder holds); `bash scripts/fuzz.sh 60` or longer searches.
 bash scripts/fuzz.sh 5
