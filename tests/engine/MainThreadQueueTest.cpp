@@ -65,4 +65,21 @@ TEST_F(MainThreadQueueTest, EventsPostedByEventsRunInTheSameDeliveryAndAnUnnamed
     EXPECT_EQ(log.Entries()[0].text, "queued event: unknown exception");
 }
 
+// The queue reuses its batch storage between deliveries; an event that delivers the queue itself (a modal wait
+// inside a handler) must neither lose nor repeat events.
+TEST_F(MainThreadQueueTest, AnEventThatDeliversTheQueueItselfRunsEveryEventOnce) {
+    for (int round = 0; round < 3; ++round) {
+        ran.clear();
+        engine.Queue().Post([this] {
+            ran.push_back(1);
+            engine.Queue().Post([this] { ran.push_back(3); });
+            engine.DeliverQueuedEvents();
+        });
+        engine.Queue().Post([this] { ran.push_back(2); });
+        engine.DeliverQueuedEvents();
+        EXPECT_EQ(ran, (std::vector<int>{1, 3, 2})) << "round " << round;
+        EXPECT_TRUE(engine.Queue().Empty());
+    }
+}
+
 } // namespace

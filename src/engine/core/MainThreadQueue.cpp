@@ -1,6 +1,7 @@
 #include "engine/core/MainThreadQueue.h"
 
 #include <exception>
+#include <utility>
 
 namespace lumbera {
 
@@ -15,10 +16,14 @@ void MainThreadQueue::Post(Event event, const char* name) {
 size_t MainThreadQueue::Drain(const ErrorSink& onError) {
     size_t ran = 0;
     for (;;) {
-        std::deque<Entry> batch;
+        // An event that drains the queue itself finds spare_ taken and uses a fresh vector.
+        std::vector<Entry> batch = std::exchange(spare_, {});
         {
             std::lock_guard lock(mutex_);
-            if (events_.empty()) return ran;
+            if (events_.empty()) {
+                spare_ = std::move(batch);
+                return ran;
+            }
             batch.swap(events_);
         }
         for (Entry& e : batch) {
@@ -31,6 +36,8 @@ size_t MainThreadQueue::Drain(const ErrorSink& onError) {
                 onError(e.name, "unknown exception");
             }
         }
+        batch.clear();
+        spare_ = std::move(batch);
     }
 }
 

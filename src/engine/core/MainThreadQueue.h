@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace lumbera {
 
@@ -34,7 +34,10 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;
-    std::deque<Entry> events_;
+    std::vector<Entry> events_;
+    // The storage of the last batch run, handed back to events_ on the next swap: draining an empty or a busy
+    // queue allocates nothing once both have grown. Touched by the main thread only.
+    std::vector<Entry> spare_;
 };
 
 } // namespace lumbera
