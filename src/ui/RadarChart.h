@@ -49,8 +49,8 @@ public:
         MarkGeometryDirty();
     }
 
+    // Start runs in the frame loop, so the chart takes part in it (a template's values show from the start).
     void Start() override { RebuildSubRadar(); }
-    bool Steps() const override { return false; }
 
     void SetRadarData(float p1, float p2, float p3, float p4, float p5);
     // The value chart shows the current values at the current side length (a warning when there is none).

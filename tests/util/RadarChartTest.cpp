@@ -154,6 +154,14 @@ TEST_F(RadarChartTest, ValuesOfZeroLeaveOnlyTheBackground) {
         EXPECT_TRUE(Close(Expected(c), Expected(glm::mix(kRed, kBlue, 0.44721362f)), 1));
 }
 
+// Values stored before the chart starts (as a template's fields are) show from its first frame, without a call.
+TEST_F(RadarChartTest, ValuesGivenBeforeTheStartShowFromTheFirstFrame) {
+    chart->vertPosList.SetSubRadarData(0.5f, 0.5f, 0.5f, 0.9f, 0.5f);
+    Draw();
+    EXPECT_GT(At(Along(3, 0.9f, -4))[2], 100) << "the gradient near the top corner";
+    EXPECT_TRUE(Close(At(Along(3, 0.9f, 4)), Expected(kGray)));
+}
+
 // New values mark the value chart dirty and the next frame draws them; frames without a change fill nothing.
 TEST_F(RadarChartTest, ANewValueRedrawsTheValueChartOnce) {
     ASSERT_EQ(ErrorOf("GameUtils.SetRadar(chart, 0.2, 0.2, 0.2, 0.2, 0.2)"), "");
