@@ -6,11 +6,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
 extern char** environ;
 
 namespace lumbera::test {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
+    return RunProcess(program, args, {});
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& extraEnv) {
+    std::vector<char*> env;
+    for (const auto& e : extraEnv) env.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const auto named = [&](const std::string& extra) {
+            const size_t eq = extra.find('=');
+            return entry.substr(0, entry.find('=')) == std::string_view(extra).substr(0, eq);
+        };
+        if (std::none_of(extraEnv.begin(), extraEnv.end(), named)) env.push_back(*e);
+    }
+    env.push_back(nullptr);
     ProcessResult result;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
@@ -26,7 +45,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
