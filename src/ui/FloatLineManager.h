@@ -52,6 +52,28 @@ public:
     std::vector<double> GetAc2() const { return ac2.Pairs(); }
     void SetAc2(const std::vector<double>& pairs) { SetCurve(ac2, "ac2", pairs); }
 
+    // The members templates and scripts set, listed once for both: list is a component field list (Fields<T>)
+    // or anything taking the same Field, Property, Reference and ReferenceList steps.
+    template <class List> static List Members(List list) {
+        using M = FloatLineManager;
+        list.template Reference<&M::lr>("lr")
+            .template ReferenceList<&M::objList>("objList")
+            .template Field<&M::pointcount>("pointcount")
+            .template Field<&M::startPhase>("startPhase")
+            .template Field<&M::Anispeed>("Anispeed")
+            .template Field<&M::ani_offset>("ani_offset")
+            .template Property<&M::GetAc, &M::SetAc>("ac")
+            .template Property<&M::GetAc2, &M::SetAc2>("ac2")
+            .template Field<&M::ani_fudu>("ani_fudu")
+            .template Field<&M::ani_fudu2>("ani_fudu2")
+            .template Field<&M::mixvalue>("mixvalue")
+            .template Field<&M::mixDir>("mixDir")
+            .template Field<&M::mixSpeed>("mixSpeed")
+            .template Field<&M::a>("a")
+            .template Field<&M::a_cycle>("a_cycle");
+        return list;
+    }
+
     // Makes the points and takes the line renderer.
     void Start() override;
     // Draws the line through the points with the sway.

@@ -78,22 +78,7 @@ void RegisterWindowComponents(ComponentRegistry& registry) {
 
 void RegisterFloatLineComponents(ComponentRegistry& registry) {
     using M = FloatLineManager;
-    registry.Register<M>(Fields<M>()
-                             .Reference<&M::lr>("lr")
-                             .ReferenceList<&M::objList>("objList")
-                             .Field<&M::pointcount>("pointcount")
-                             .Field<&M::startPhase>("startPhase")
-                             .Field<&M::Anispeed>("Anispeed")
-                             .Field<&M::ani_offset>("ani_offset")
-                             .Property<&M::GetAc, &M::SetAc>("ac")
-                             .Property<&M::GetAc2, &M::SetAc2>("ac2")
-                             .Field<&M::ani_fudu>("ani_fudu")
-                             .Field<&M::ani_fudu2>("ani_fudu2")
-                             .Field<&M::mixvalue>("mixvalue")
-                             .Field<&M::mixDir>("mixDir")
-                             .Field<&M::mixSpeed>("mixSpeed")
-                             .Field<&M::a>("a")
-                             .Field<&M::a_cycle>("a_cycle"));
+    registry.Register<M>(M::Members(Fields<M>()));
     registry.Register<FloatLinePoint>(Fields<FloatLinePoint>().Reference<&FloatLinePoint::parentObj>("parentObj"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
+#include "script/binding/ClassFields.h"
 #include "script/binding/WidgetEvent.h"
 #include "ui/BgTextrue.h"
 #include "ui/EventTriggerListener.h"
@@ -292,23 +293,9 @@ void RegisterWorldBanner(lua_State* L) {
 
 void RegisterFloatLine(lua_State* L) {
     using M = FloatLineManager;
-    Class<M>(L, "FloatLineManager")
-        .StaticProperty<&M::PointDis, &M::SetPointDis>("pointdis")
-        .Field<&M::lr>("lr")
-        .Field<&M::objList>("objList")
-        .Field<&M::pointcount>("pointcount")
-        .Field<&M::startPhase>("startPhase")
-        .Field<&M::Anispeed>("Anispeed")
-        .Field<&M::ani_offset>("ani_offset")
-        .Property<&M::GetAc, &M::SetAc>("ac")
-        .Property<&M::GetAc2, &M::SetAc2>("ac2")
-        .Field<&M::ani_fudu>("ani_fudu")
-        .Field<&M::ani_fudu2>("ani_fudu2")
-        .Field<&M::mixvalue>("mixvalue")
-        .Field<&M::mixDir>("mixDir")
-        .Field<&M::mixSpeed>("mixSpeed")
-        .Field<&M::a>("a")
-        .Field<&M::a_cycle>("a_cycle");
+    Class<M> line(L, "FloatLineManager");
+    line.StaticProperty<&M::PointDis, &M::SetPointDis>("pointdis");
+    M::Members(script::ClassFields<M>(line));
     Class<FloatLinePoint>(L, "FloatLinePoint").Field<&FloatLinePoint::parentObj>("parentObj");
 }
 

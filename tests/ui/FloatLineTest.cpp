@@ -45,6 +45,10 @@ TEST_F(FloatLine, StartingHangsTwelvePointsAtTheRestDistanceAndDrawsThemSwaying)
     ASSERT_EQ(line->objList.size(), 12u);
     ASSERT_TRUE(line->lr.Alive());
     EXPECT_EQ(line->lr->PositionCount(), 12);
+    // Scripts read the same members the template sets: the renderer, the points and the curves.
+    Lua("seen = tostring(line.lr == tassel:GetComponent('LineRenderer')) .. ' ' .. #line.objList .. ' ' .. "
+        "line.objList[1].name .. ' ' .. line.pointcount .. ' ' .. #line.ac2");
+    EXPECT_EQ(Global("seen"), "true 12 0 12 4");
     for (size_t k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         SceneObject& point = *line->objList[k];
