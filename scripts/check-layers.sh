@@ -16,6 +16,7 @@ allowed=(
   "engine/ui:base engine/core engine/tasks engine/scene engine/assets platform_if"
   "engine/tween:base engine/core engine/tasks engine/scene engine/ui"
   "engine/draw:base engine/core engine/tasks engine/scene engine/assets engine/render engine/ui platform_if"
+  "engine/anim:base engine/core engine/tasks engine/scene engine/assets engine/render engine/ui"
   "engine/audio:base engine/core engine/tasks engine/scene engine/assets platform_if"
   "script/pb:base"
   "script/state:base engine/* script/pb"

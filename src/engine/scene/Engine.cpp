@@ -344,6 +344,7 @@ void Engine::Step(double realDelta) {
         if (c && c->started_ && c->enableNotified_) RunHook("Update", [&] { c->Update(); });
     }
     RunHook("frame tasks", [&] { tasks_->RunFramePhase(); });
+    RunFrameSystems(FramePhase::Animation);
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];

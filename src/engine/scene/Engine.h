@@ -36,8 +36,9 @@ struct AppSettings {
 
 // Where a frame system runs in the frame step: Input after the queued events (before starts and per-frame
 // calls), Late after the late per-frame calls, BeforeDraw at the very end of the step, after the deferred
-// destroys, when the scene stands as it will be drawn.
-enum class FramePhase { Input, Late, BeforeDraw };
+// destroys, when the scene stands as it will be drawn. Animation after the frame tasks and before the late
+// per-frame calls, so late calls see the posed scene.
+enum class FramePhase { Input, Late, BeforeDraw, Animation };
 
 // One world: scene, registry, clocks, main-thread queue, log, random source, the services it is wired to, its
 // workers and the per-engine singletons. The app makes one per process; each test makes its own.
