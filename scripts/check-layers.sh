@@ -11,7 +11,7 @@ allowed=(
   "engine/scene:base engine/core engine/tasks"
   "engine/template:base engine/core engine/tasks engine/scene"
   "engine/assets:base engine/core engine/tasks engine/scene platform_if"
-  "engine/bundle:base engine/core engine/tasks engine/scene engine/template engine/assets platform_if"
+  "engine/bundle:base engine/core engine/tasks engine/scene engine/template engine/assets engine/anim platform_if"
   "engine/render:base engine/core engine/tasks engine/scene engine/assets"
   "engine/ui:base engine/core engine/tasks engine/scene engine/assets platform_if"
   "engine/tween:base engine/core engine/tasks engine/scene engine/ui"

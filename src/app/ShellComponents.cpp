@@ -3,6 +3,7 @@
 #include "audio/AudioShellComponents.h"
 #include "content/ContentComponents.h"
 #include "core/CoreComponents.h"
+#include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
@@ -15,6 +16,7 @@ void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
     RegisterAudioComponents(registry);
+    RegisterAnimComponents(registry);
     RegisterCoreComponents(registry);
     RegisterContentComponents(registry);
     RegisterShellUiComponents(registry);

@@ -1,5 +1,7 @@
 #include "tools/BundleAssembler.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
@@ -55,6 +57,39 @@ void BundleAssembler::CheckMaterial(const ContentBundle& bundle, const ContentAs
     }
 }
 
+void BundleAssembler::CheckNamedAsset(const ContentBundle& bundle, const std::string& origin, const std::string& asset,
+                                      const std::string& bundleName, const std::string& where,
+                                      const TypeInfo& type) const {
+    const std::string name = bundleName.empty() ? bundle.name : bundleName;
+    const std::string at = origin + ": " + where + ": ";
+    if (!checks_.catalogue.HasBundle(name)) throw PackError(at + "no bundle '" + name + "' in the content");
+    if (!checks_.catalogue.Has(name, asset, type))
+        throw PackError(at + "no " + AssetWord(type) + " '" + asset + "' in bundle '" + name + "'");
+}
+
+void BundleAssembler::CheckAnimationClip(const ContentBundle& bundle, const ContentAssetFile& file,
+                                         const std::string& bytes) const {
+    const std::string origin = "Animation clip " + Quoted(file.path);
+    std::string error;
+    auto data = ParseAnimationClipJson(bytes, error);
+    if (!data) throw PackError(origin + ": " + error);
+    for (const ClipBinding& b : data->bindings)
+        for (const SpriteKeyRef& r : b.spriteRefs)
+            CheckNamedAsset(bundle, origin, r.asset, r.bundle, r.where, Sprite::StaticType());
+}
+
+void BundleAssembler::CheckAnimatorController(const ContentBundle& bundle, const ContentAssetFile& file,
+                                              const std::string& bytes) const {
+    const std::string origin = "Animator controller " + Quoted(file.path);
+    std::string error;
+    auto data = ParseAnimatorControllerJson(bytes, error);
+    if (!data) throw PackError(origin + ": " + error);
+    for (const AnimLayerDef& layer : data->layers)
+        for (const AnimStateDef& s : layer.states)
+            if (!s.clipAsset.empty())
+                CheckNamedAsset(bundle, origin, s.clipAsset, s.clipBundle, s.clipWhere, AnimationClip::StaticType());
+}
+
 AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     AssembledBundle out{BundleWriter(bundle.name), 0};
     std::map<std::string, ImageSize> images;               // texture name → size, for the sprites
@@ -104,6 +139,10 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
             if (!ParseMeshJson(bytes, error)) throw PackError("Mesh " + Quoted(file.path) + ": " + error);
         } else if (file.kind.kind == AssetKind::Material) {
             CheckMaterial(bundle, file, bytes);
+        } else if (file.kind.kind == AssetKind::AnimationClip) {
+            CheckAnimationClip(bundle, file, bytes);
+        } else if (file.kind.kind == AssetKind::AnimatorController) {
+            CheckAnimatorController(bundle, file, bytes);
         }
         out.writer.AddFileAsset(name, file.kind.kind, file.fileName, std::move(bytes));
         ++out.assets;

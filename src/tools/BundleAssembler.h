@@ -12,6 +12,7 @@ class ContentCatalogue;
 class Engine;
 class IFontEngine;
 class IImageCodec;
+struct TypeInfo;
 
 // A bundle ready to write, and how many assets it holds (textures and their sprites count apart).
 struct AssembledBundle {
@@ -39,6 +40,12 @@ public:
 private:
     void CheckAssetRefs(const ContentBundle& bundle, const TemplateNode& root, const std::string& origin) const;
     void CheckMaterial(const ContentBundle& bundle, const ContentAssetFile& file, const std::string& bytes) const;
+    // Throws "<origin>: <where>: no <what> '<asset>' in bundle '<b>'" when the content lacks the asset.
+    void CheckNamedAsset(const ContentBundle& bundle, const std::string& origin, const std::string& asset,
+                         const std::string& bundleName, const std::string& where, const TypeInfo& type) const;
+    void CheckAnimationClip(const ContentBundle& bundle, const ContentAssetFile& file, const std::string& bytes) const;
+    void CheckAnimatorController(const ContentBundle& bundle, const ContentAssetFile& file,
+                                 const std::string& bytes) const;
 
     Engine& engine_;
     AssemblyChecks checks_;

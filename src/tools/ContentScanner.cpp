@@ -93,7 +93,9 @@ std::vector<ContentBundle> ScanContent(const fs::path& root, const std::function
         if (!entry.is_regular_file(ec) || (!isDeps && !kind)) {
             warn("Skipped " + Quoted(entry.path()) + ": not a content file (templates .template.json, images " +
                  ".png .jpg .jpeg with .sprites.json, texts .txt .json .lua .xml .csv, .bytes, sounds .wav .ogg " +
-                 ".mp3, fonts .ttf .otf, meshes .mesh.json, materials .mat.json, bundle.deps)");
+                 ".mp3, fonts .ttf .otf, meshes .mesh.json, materials .mat.json, animation clips .anim.json, animator "
+                 "controllers .controller.json, "
+                 "bundle.deps)");
             continue;
         }
         if (folderKey.empty()) {

@@ -122,23 +122,29 @@ CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options) {
                     "Output folder (made if missing, outside CONTENT_DIR): OUT_DIR/<bundle name> per bundle and "
                     "the manifest bundle OUT_DIR/StreamingAssets")
         ->required();
-    cmd->footer("Files of a bundle folder:\n"
-                "  X.template.json        template X (checked against the component types)\n"
-                "  X.png, X.jpg, X.jpeg   texture X, and a sprite X of the whole image, or instead the sprites\n"
-                "                         that X.sprites.json lists: {\"sprites\": [{\"name\": \"S\",\n"
-                "                         \"rect\": [x, y, w, h], \"pivot\": [px, py]}]}\n"
-                "  X.txt .json .lua .xml .csv   text X\n"
-                "  X.bytes                bytes X\n"
-                "  X.wav, X.ogg, X.mp3    audio X\n"
-                "  X.ttf, X.otf           font X (checked by opening it)\n"
-                "  X.mesh.json            mesh X: {\"vertices\": [[x, y, z]], \"triangles\": [i],\n"
-                "                         \"colors\": [[r, g, b, a]], \"normals\", \"uv\": [[u, v]], \"uv2\"}\n"
-                "  X.mat.json             material X: {\"shader\": \"S\", \"colors\": {\"_Color\": [r, g, b, a]},\n"
-                "                         \"floats\": {\"_F\": 1}, \"textures\": {\"_MainTex\": {\"asset\": \"T\"}}}\n"
-                "  bundle.deps            the bundles this one needs, one name per line, # comments\n"
-                "Hidden files are skipped. The manifest lists every bundle's complete dependencies in load\n"
-                "order. The same content gives the same bytes, so unchanged bundles keep their digests.\n"
-                "Exit status: 0 packed; 1 bad content or a failed write; 2 unusable folders.");
+    cmd->footer(
+        "Files of a bundle folder:\n"
+        "  X.template.json        template X (checked against the component types)\n"
+        "  X.png, X.jpg, X.jpeg   texture X, and a sprite X of the whole image, or instead the sprites\n"
+        "                         that X.sprites.json lists: {\"sprites\": [{\"name\": \"S\",\n"
+        "                         \"rect\": [x, y, w, h], \"pivot\": [px, py]}]}\n"
+        "  X.txt .json .lua .xml .csv   text X\n"
+        "  X.bytes                bytes X\n"
+        "  X.wav, X.ogg, X.mp3    audio X\n"
+        "  X.ttf, X.otf           font X (checked by opening it)\n"
+        "  X.mesh.json            mesh X: {\"vertices\": [[x, y, z]], \"triangles\": [i],\n"
+        "                         \"colors\": [[r, g, b, a]], \"normals\", \"uv\": [[u, v]], \"uv2\"}\n"
+        "  X.mat.json             material X: {\"shader\": \"S\", \"colors\": {\"_Color\": [r, g, b, a]},\n"
+        "                         \"floats\": {\"_F\": 1}, \"textures\": {\"_MainTex\": {\"asset\": \"T\"}}}\n"
+        "  X.anim.json            animation clip X: {\"length\": 1, \"wrapMode\": \"loop\", \"bindings\":\n"
+        "                         [{\"path\": \"Body\", \"property\": \"localPosition.x\", \"keys\": [[0, 0]]}],\n"
+        "                         \"events\": [{\"time\": 0.5, \"function\": \"F\"}]} (see the README)\n"
+        "  X.controller.json      animator controller X: {\"parameters\": [...], \"layers\": [{\"states\":\n"
+        "                         [{\"name\": \"idle\", \"clip\": \"Idle\", \"transitions\": [...]}]}]}\n"
+        "  bundle.deps            the bundles this one needs, one name per line, # comments\n"
+        "Hidden files are skipped. The manifest lists every bundle's complete dependencies in load\n"
+        "order. The same content gives the same bytes, so unchanged bundles keep their digests.\n"
+        "Exit status: 0 packed; 1 bad content or a failed write; 2 unusable folders.");
     return cmd;
 }
 

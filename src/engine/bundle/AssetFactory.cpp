@@ -1,5 +1,7 @@
 #include "engine/bundle/AssetFactory.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
@@ -54,6 +56,49 @@ Material* MakeMaterial(Engine& engine, const AssetOrigin& origin, std::string as
     }
     return material;
 }
+// The asset a content file names by {"asset", "bundle"}, found as a template's references are; null with one
+// warning ("<what> '<name>' in <where>: <path>: <why>; <consequence>").
+Asset* FindNamedAsset(Engine& engine, const AssetOrigin& origin, const OwnAssetLookup& own, const TypeInfo& type,
+                      const std::string& asset, const std::string& bundle, const std::string& where,
+                      std::string_view what, std::string_view consequence) {
+    TemplateRef ref;
+    ref.asset = asset;
+    ref.bundle = bundle;
+    ref.assetType = &type;
+    ref.where = where;
+    std::string why;
+    Asset* found = FindTemplateAsset(engine, ref, own, origin.where, why);
+    if (!found)
+        engine.GetLog().Warning(std::string(what) + " '" + origin.name + "' in " + origin.where + ": " + where + ": " +
+                                why + "; " + std::string(consequence));
+    return found;
+}
+
+AnimationClip* MakeClip(Engine& engine, const AssetOrigin& origin, std::string assetName, const std::string& bytes,
+                        std::string& error, const OwnAssetLookup& own) {
+    auto data = ParseAnimationClipJson(bytes, error);
+    if (!data) return nullptr;
+    for (ClipBinding& b : data->bindings)
+        for (const SpriteKeyRef& r : b.spriteRefs)
+            b.sprites.push_back(
+                Cast<Sprite>(FindNamedAsset(engine, origin, own, Sprite::StaticType(), r.asset, r.bundle, r.where,
+                                            "Animation clip", "the key shows no sprite")));
+    return engine.CreateAsset<AnimationClip>(std::move(assetName), std::move(*data));
+}
+
+AnimatorController* MakeController(Engine& engine, const AssetOrigin& origin, std::string assetName,
+                                   const std::string& bytes, std::string& error, const OwnAssetLookup& own) {
+    auto data = ParseAnimatorControllerJson(bytes, error);
+    if (!data) return nullptr;
+    for (AnimLayerDef& layer : data->layers)
+        for (AnimStateDef& s : layer.states)
+            if (!s.clipAsset.empty())
+                s.clip = Cast<AnimationClip>(FindNamedAsset(engine, origin, own, AnimationClip::StaticType(),
+                                                            s.clipAsset, s.clipBundle, s.clipWhere,
+                                                            "Animator controller", "the state plays no clip"));
+    return engine.CreateAsset<AnimatorController>(std::move(assetName), std::move(*data));
+}
+
 } // namespace
 
 std::string AssetOrigin::TemplateName() const { return "Template '" + name + "' in " + where; }
@@ -104,6 +149,10 @@ Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string asse
     }
     case AssetKind::Material:
         return MakeMaterial(engine, origin, std::move(assetName), bytes, error, own);
+    case AssetKind::AnimationClip:
+        return MakeClip(engine, origin, std::move(assetName), bytes, error, own);
+    case AssetKind::AnimatorController:
+        return MakeController(engine, origin, std::move(assetName), bytes, error, own);
     case AssetKind::Sprite:
         break;
     }

@@ -1,6 +1,8 @@
 #include "engine/bundle/AssetKind.h"
 #include "base/CaseFold.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
@@ -17,7 +19,7 @@
 namespace lumbera {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, std::string_view>, 10> kNames{{
+constexpr std::array<std::pair<AssetKind, std::string_view>, 12> kNames{{
     {AssetKind::Template, "template"},
     {AssetKind::Texture, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -28,6 +30,8 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 10> kNames{{
     {AssetKind::Manifest, "manifest"},
     {AssetKind::Mesh, "mesh"},
     {AssetKind::Material, "material"},
+    {AssetKind::AnimationClip, "animationclip"},
+    {AssetKind::AnimatorController, "animatorcontroller"},
 }};
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -68,6 +72,10 @@ const TypeInfo& AssetKindType(AssetKind kind) {
         return Mesh::StaticType();
     case AssetKind::Material:
         return Material::StaticType();
+    case AssetKind::AnimationClip:
+        return AnimationClip::StaticType();
+    case AssetKind::AnimatorController:
+        return AnimatorController::StaticType();
     }
     return Asset::StaticType();
 }
@@ -87,10 +95,12 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         AssetKind kind;
         bool sheet;
     };
-    static constexpr std::array<Suffix, 18> kSuffixes{{
+    static constexpr std::array<Suffix, 20> kSuffixes{{
         {".template.json", AssetKind::Template, false},
         {".mesh.json", AssetKind::Mesh, false},
         {".mat.json", AssetKind::Material, false},
+        {".anim.json", AssetKind::AnimationClip, false},
+        {".controller.json", AssetKind::AnimatorController, false},
         {".sprites.json", AssetKind::Sprite, true},
         {".png", AssetKind::Texture, false},
         {".jpg", AssetKind::Texture, false},

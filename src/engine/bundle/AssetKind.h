@@ -9,10 +9,23 @@ namespace lumbera {
 struct TypeInfo;
 
 // The asset types a bundle index ("type" of an entry) and the built-in resources know.
-enum class AssetKind { Template, Texture, Sprite, Text, Bytes, Audio, Font, Manifest, Mesh, Material };
+enum class AssetKind {
+    Template,
+    Texture,
+    Sprite,
+    Text,
+    Bytes,
+    Audio,
+    Font,
+    Manifest,
+    Mesh,
+    Material,
+    AnimationClip,
+    AnimatorController,
+};
 
 // The index name of a kind ("template", "texture", "sprite", "text", "bytes", "audio", "font", "manifest", "mesh",
-// "material").
+// "material", "animationclip", "animatorcontroller").
 std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> AssetKindFromName(std::string_view name);
 // The engine class a kind loads as (text and bytes are both TextAsset).
@@ -24,7 +37,8 @@ std::string_view TypeKindName(const TypeInfo& type);
 // How a content file becomes assets, by its file name (no folders): "X.template.json" → template "X",
 // "X.png|jpg|jpeg" → texture "X" (and its sprites), "X.sprites.json" → the sprite list of texture "X",
 // "X.txt|json|lua|xml|csv" → text "X", "X.bytes" → bytes "X", "X.wav|ogg|mp3" → audio "X", "X.ttf|otf" → font "X",
-// "X.mesh.json" → mesh "X", "X.mat.json" → material "X".
+// "X.mesh.json" → mesh "X", "X.mat.json" → material "X", "X.anim.json" → animation clip "X",
+// "X.controller.json" → animator controller "X".
 // Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
 struct ContentFile {
     std::string assetName;

@@ -69,8 +69,12 @@ int KindOrder(AssetKind kind) {
         return 8;
     case AssetKind::Material:
         return 9;
+    case AssetKind::AnimationClip:
+        return 10;
+    case AssetKind::AnimatorController:
+        return 11;
     }
-    return 10;
+    return 12;
 }
 
 } // namespace
