@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
 #include "platform/script_api.h"
+#include "script/binding/AnimApi.h"
 #include "script/binding/AudioApi.h"
 #include "script/binding/EngineApi.h"
 #include "script/binding/RenderApi.h"
@@ -29,6 +30,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("engine-ui", script::RegisterUiApi);
     registry.Add("engine-tween", script::RegisterTweenApi);
     registry.Add("engine-audio", script::RegisterAudioApi);
+    registry.Add("engine-anim", script::RegisterAnimApi);
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);

@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
+#include <any>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,7 +62,12 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void StepAnimation(double dt) override;
-    void SetEventHandler(AnimationEventHandler handler) { eventHandler_ = std::move(handler); }
+    // Called for every event a playing clip passes, after the object's components got it as a message.
+    void SetEventHandler(AnimationEventHandler handler, std::any scriptValue = {}) {
+        eventHandler_ = std::move(handler);
+        eventHandlerScript_ = std::move(scriptValue);
+    }
+    const std::any& EventHandlerScript() const { return eventHandlerScript_; }
 
 private:
     void SyncStates();
@@ -70,6 +76,7 @@ private:
     std::vector<ObjectId> syncedFrom_;
     std::unique_ptr<AnimationMixer> mixer_;
     AnimationEventHandler eventHandler_;
+    std::any eventHandlerScript_;
 };
 
 } // namespace lumbera
