@@ -9,12 +9,13 @@ Animation::~Animation() = default;
 
 // The states follow the clip list (and the default clip), keeping the states of clips still listed.
 void Animation::SyncStates() {
-    std::vector<ObjectId> ids;
-    ids.reserve(clips.size() + 1);
-    for (const auto& c : clips) ids.push_back(c.Id());
-    ids.push_back(clip.Id());
-    if (ids == syncedFrom_) return;
-    syncedFrom_ = ids;
+    // Compared in place: this runs every frame and must not allocate.
+    bool same = syncedFrom_.size() == clips.size() + 1 && syncedFrom_.back() == clip.Id();
+    for (size_t i = 0; same && i < clips.size(); ++i) same = syncedFrom_[i] == clips[i].Id();
+    if (same) return;
+    syncedFrom_.clear();
+    for (const auto& c : clips) syncedFrom_.push_back(c.Id());
+    syncedFrom_.push_back(clip.Id());
     auto add = [&](AnimationClip* c) {
         if (!c) return;
         for (const AnimationState& s : states_)
