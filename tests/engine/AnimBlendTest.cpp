@@ -211,5 +211,21 @@ TEST_F(AnimatorBlend, InterruptionSourceDecidesWhoMayCutIn) {
     }
 }
 
+TEST_F(AnimatorBlend, AControllerOrClipDestroyedWhileRunningLeavesTheObjectAlone) {
+    AnimatorController* c = Controller(engine, R"({"layers": [{"states": [{"name": "a", "clip": "ten"}]}]})", {ten});
+    animator->SetController(c);
+    engine.Step(0.1);
+    EXPECT_NEAR(X(), 10, 1e-4);
+    engine.DestroyImmediate(ten);
+    fish->GetTransform().SetLocalPosition(glm::vec3(1, 0, 0));
+    engine.Step(0.1);
+    EXPECT_NEAR(X(), 1, 1e-4);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("a"));
+    engine.DestroyImmediate(c);
+    engine.Step(0.1);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).shortNameHash, 0);
+    EXPECT_FALSE(animator->HasState(0, Animator::StringToHash("a")));
+}
+
 } // namespace
 } // namespace lumbera

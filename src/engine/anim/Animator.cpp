@@ -31,6 +31,7 @@ void Animator::LogOnce(const std::string& key, const std::string& line) {
 void Animator::Rebuild() {
     const AnimatorController* c = controller_.Get();
     built_ = c;
+    builtId_ = c ? c->Id() : ObjectId{};
     mixer_->Clear();
     layers_.clear();
     params_.clear();
@@ -50,7 +51,8 @@ void Animator::Rebuild() {
 
 bool Animator::Ready() {
     const AnimatorController* c = controller_.Get();
-    if (c != built_ || (c && layers_.size() != c->Data().layers.size())) Rebuild();
+    const ObjectId id = c ? c->Id() : ObjectId{};
+    if (c != built_ || id != builtId_ || (c && layers_.size() != c->Data().layers.size())) Rebuild();
     return c != nullptr && !layers_.empty();
 }
 

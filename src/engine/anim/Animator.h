@@ -138,6 +138,7 @@ private:
     AnimatorStateInfo Info(size_t layer, int state, double time) const;
 
     const AnimatorController* built_ = nullptr;
+    ObjectId builtId_; // the controller built_ was, so a new one at the same address is seen as new
     float speed_ = 1;
     std::vector<LayerRun> layers_;
     std::vector<ParamValue> params_;
