@@ -12,6 +12,7 @@
 #include "script/binding/AudioApi.h"
 #include "script/binding/EngineApi.h"
 #include "script/binding/RenderApi.h"
+#include "script/binding/SkeletonApi.h"
 #include "script/binding/TweenApi.h"
 #include "script/binding/UiApi.h"
 #include "script/state/ScriptApiRegistry.h"
@@ -31,6 +32,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("engine-tween", script::RegisterTweenApi);
     registry.Add("engine-audio", script::RegisterAudioApi);
     registry.Add("engine-anim", script::RegisterAnimApi);
+    registry.Add("engine-skeleton", script::RegisterSkeletonApi);
     registry.Add("core", RegisterCoreScriptApi);
     registry.Add("content", RegisterContentScriptApi);
     registry.Add("net", RegisterNetScriptApi);

@@ -4,6 +4,7 @@
 #include "content/ContentComponents.h"
 #include "core/CoreComponents.h"
 #include "engine/anim/AnimComponents.h"
+#include "engine/anim/SkeletonComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
@@ -15,6 +16,7 @@ namespace lumbera {
 void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterRenderComponents(registry);
     RegisterUiComponents(registry);
+    RegisterSkeletonComponents(registry);
     RegisterAudioComponents(registry);
     RegisterAnimComponents(registry);
     RegisterCoreComponents(registry);

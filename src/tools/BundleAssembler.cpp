@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
@@ -90,6 +91,17 @@ void BundleAssembler::CheckAnimatorController(const ContentBundle& bundle, const
                 CheckNamedAsset(bundle, origin, s.clipAsset, s.clipBundle, s.clipWhere, AnimationClip::StaticType());
 }
 
+void BundleAssembler::CheckSkeleton(const ContentBundle& bundle, const ContentAssetFile& file,
+                                    const std::string& bytes) const {
+    const std::string origin = "Skeleton " + Quoted(file.path);
+    std::string error;
+    auto data = ParseSkeletonJson(bytes, error);
+    if (!data) throw PackError(origin + ": " + error);
+    data->ForEachAttachment([&](const SkeletonRegionAttachment& a) {
+        CheckNamedAsset(bundle, origin, a.spriteName, a.spriteBundle, a.spriteWhere, Sprite::StaticType());
+    });
+}
+
 AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     AssembledBundle out{BundleWriter(bundle.name), 0};
     std::map<std::string, ImageSize> images;               // texture name → size, for the sprites
@@ -143,6 +155,8 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
             CheckAnimationClip(bundle, file, bytes);
         } else if (file.kind.kind == AssetKind::AnimatorController) {
             CheckAnimatorController(bundle, file, bytes);
+        } else if (file.kind.kind == AssetKind::Skeleton) {
+            CheckSkeleton(bundle, file, bytes);
         }
         out.writer.AddFileAsset(name, file.kind.kind, file.fileName, std::move(bytes));
         ++out.assets;

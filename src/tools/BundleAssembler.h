@@ -46,6 +46,7 @@ private:
     void CheckAnimationClip(const ContentBundle& bundle, const ContentAssetFile& file, const std::string& bytes) const;
     void CheckAnimatorController(const ContentBundle& bundle, const ContentAssetFile& file,
                                  const std::string& bytes) const;
+    void CheckSkeleton(const ContentBundle& bundle, const ContentAssetFile& file, const std::string& bytes) const;
 
     Engine& engine_;
     AssemblyChecks checks_;

@@ -94,7 +94,7 @@ std::vector<ContentBundle> ScanContent(const fs::path& root, const std::function
             warn("Skipped " + Quoted(entry.path()) + ": not a content file (templates .template.json, images " +
                  ".png .jpg .jpeg with .sprites.json, texts .txt .json .lua .xml .csv, .bytes, sounds .wav .ogg " +
                  ".mp3, fonts .ttf .otf, meshes .mesh.json, materials .mat.json, animation clips .anim.json, animator "
-                 "controllers .controller.json, "
+                 "controllers .controller.json, skeletons .skeleton.json, "
                  "bundle.deps)");
             continue;
         }

@@ -141,6 +141,8 @@ CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options) {
         "                         \"events\": [{\"time\": 0.5, \"function\": \"F\"}]} (see the README)\n"
         "  X.controller.json      animator controller X: {\"parameters\": [...], \"layers\": [{\"states\":\n"
         "                         [{\"name\": \"idle\", \"clip\": \"Idle\", \"transitions\": [...]}]}]}\n"
+        "  X.skeleton.json        skeleton data X: bones, slots, skins of region attachments on\n"
+        "                         sprites, events and animations (see the README)\n"
         "  bundle.deps            the bundles this one needs, one name per line, # comments\n"
         "Hidden files are skipped. The manifest lists every bundle's complete dependencies in load\n"
         "order. The same content gives the same bytes, so unchanged bundles keep their digests.\n"

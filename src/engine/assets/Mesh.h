@@ -58,6 +58,11 @@ public:
     void SetNormals(std::vector<glm::vec3> n) { Change(data_.normals, std::move(n)); }
     void SetUv(std::vector<glm::vec2> uv) { Change(data_.uv, std::move(uv)); }
     void SetUv2(std::vector<glm::vec2> uv) { Change(data_.uv2, std::move(uv)); }
+    // The arrays to change in place (a mesh filled again every frame keeps its storage); counts as a change.
+    MeshData& EditData() {
+        ++version_;
+        return data_;
+    }
     // Empties every array.
     void Clear() {
         data_ = {};

@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
@@ -99,6 +100,19 @@ AnimatorController* MakeController(Engine& engine, const AssetOrigin& origin, st
     return engine.CreateAsset<AnimatorController>(std::move(assetName), std::move(*data));
 }
 
+// A skeleton's sprites are found as a template's asset references are; one that finds nothing leaves its
+// attachment undrawn with one warning, so content that lost a sprite still plays.
+SkeletonData* MakeSkeleton(Engine& engine, const AssetOrigin& origin, std::string assetName, const std::string& bytes,
+                           std::string& error, const OwnAssetLookup& own) {
+    auto data = ParseSkeletonJson(bytes, error);
+    if (!data) return nullptr;
+    data->ForEachAttachment([&](SkeletonRegionAttachment& a) {
+        a.sprite = Cast<Sprite>(FindNamedAsset(engine, origin, own, Sprite::StaticType(), a.spriteName, a.spriteBundle,
+                                               a.spriteWhere, "Skeleton data", "the attachment is not drawn"));
+    });
+    return engine.CreateAsset<SkeletonData>(std::move(assetName), std::move(*data));
+}
+
 } // namespace
 
 std::string AssetOrigin::TemplateName() const { return "Template '" + name + "' in " + where; }
@@ -153,6 +167,8 @@ Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string asse
         return MakeClip(engine, origin, std::move(assetName), bytes, error, own);
     case AssetKind::AnimatorController:
         return MakeController(engine, origin, std::move(assetName), bytes, error, own);
+    case AssetKind::Skeleton:
+        return MakeSkeleton(engine, origin, std::move(assetName), bytes, error, own);
     case AssetKind::Sprite:
         break;
     }

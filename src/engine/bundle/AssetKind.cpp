@@ -3,6 +3,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/SkeletonData.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
@@ -19,7 +20,7 @@
 namespace lumbera {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, std::string_view>, 12> kNames{{
+constexpr std::array<std::pair<AssetKind, std::string_view>, 13> kNames{{
     {AssetKind::Template, "template"},
     {AssetKind::Texture, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -32,6 +33,7 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 12> kNames{{
     {AssetKind::Material, "material"},
     {AssetKind::AnimationClip, "animationclip"},
     {AssetKind::AnimatorController, "animatorcontroller"},
+    {AssetKind::Skeleton, "skeleton"},
 }};
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -76,6 +78,8 @@ const TypeInfo& AssetKindType(AssetKind kind) {
         return AnimationClip::StaticType();
     case AssetKind::AnimatorController:
         return AnimatorController::StaticType();
+    case AssetKind::Skeleton:
+        return SkeletonData::StaticType();
     }
     return Asset::StaticType();
 }
@@ -95,12 +99,13 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         AssetKind kind;
         bool sheet;
     };
-    static constexpr std::array<Suffix, 20> kSuffixes{{
+    static constexpr std::array<Suffix, 21> kSuffixes{{
         {".template.json", AssetKind::Template, false},
         {".mesh.json", AssetKind::Mesh, false},
         {".mat.json", AssetKind::Material, false},
         {".anim.json", AssetKind::AnimationClip, false},
         {".controller.json", AssetKind::AnimatorController, false},
+        {".skeleton.json", AssetKind::Skeleton, false},
         {".sprites.json", AssetKind::Sprite, true},
         {".png", AssetKind::Texture, false},
         {".jpg", AssetKind::Texture, false},

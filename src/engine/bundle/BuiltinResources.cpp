@@ -73,8 +73,10 @@ int KindOrder(AssetKind kind) {
         return 10;
     case AssetKind::AnimatorController:
         return 11;
+    case AssetKind::Skeleton:
+        return 12;
     }
-    return 12;
+    return 13;
 }
 
 } // namespace

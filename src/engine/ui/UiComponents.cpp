@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicFields.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/MeshGraphic.h"
@@ -21,12 +22,6 @@
 namespace lumbera {
 
 namespace {
-
-template <class T> Fields<T> GraphicFields() {
-    return Fields<T>()
-        .template Property<&Graphic::Color, &Graphic::SetColor>("color")
-        .template Property<&Graphic::RaycastTarget, &Graphic::SetRaycastTarget>("raycastTarget");
-}
 
 // One colour or number of a selectable's colour block.
 template <class M> FieldDescriptor ColorBlockField(std::string name, M ColorBlock::*member) {
