@@ -29,11 +29,13 @@ void Skeleton::SetSkin(const Skin* skin) {
     std::vector<bool> change(slots_.size(), false);
     for (size_t i = 0; i < slots_.size(); ++i) {
         const SkeletonRegionAttachment* now = slots_[i].attachment;
+        const std::string& setup = slots_[i].data->attachment;
         if (now && hasSkin_ && skin_.Find(int(i), now->name) == now) {
             names[i] = now->name;
             change[i] = true;
-        } else if (!now && !slots_[i].data->attachment.empty()) {
-            names[i] = slots_[i].data->attachment;
+        } else if (!setup.empty() && (!now || (!hasSkin_ && skin && skin->Find(int(i), setup)))) {
+            // Without a skin before, the new skin's setup attachments show, over the default skin's.
+            names[i] = setup;
             change[i] = true;
         } else if (now) {
             names[i] = now->name; // from the default skin: looked up again, the new skin may have one

@@ -54,8 +54,10 @@ public:
 
     // The skin's copy the skeleton holds; null without one.
     const Skin* GetSkin() const { return hasSkin_ ? &skin_ : nullptr; }
-    // Slots showing an attachment of the old skin show the new skin's attachment of the same name (none when
-    // it has none); slots showing nothing take their setup attachment from the new skin. Null removes the skin.
+    // Slots showing an attachment of the old skin show the new skin's attachment of the same name (the default
+    // skin's, or none, when it has none); slots showing nothing, and, when there was no skin before, slots whose
+    // setup attachment the new skin has, show their setup attachment from it. Other slots keep what they show.
+    // Null removes the skin.
     void SetSkin(const Skin* skin);
     // The data's skin of that name; false (nothing changes) when there is none.
     bool SetSkin(std::string_view name);
