@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/Sprite.h"
 #include "engine/scene/Ref.h"
 
 #include <glm/vec2.hpp>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace lumbera {
-
-class Sprite;
 
 // A bone of the setup pose: parent index (-1 for the root, which comes first), local placement.
 struct SkeletonBoneData {
