@@ -174,6 +174,10 @@ TEST_F(SkeletonStateTest, AnUnknownAnimationIsLoggedOnceAndLeavesTheTrack) {
     EXPECT_EQ(fly, 1u);
     EXPECT_EQ(swim, 1u);
     EXPECT_TRUE(log.Contains("test rig: no animation 'fly' in its skeleton data"));
+    EXPECT_EQ(rig.state->SetAnimation(-1, "up", true), nullptr);
+    EXPECT_EQ(rig.state->AddAnimation(1 << 30, "up", true, 0), nullptr);
+    EXPECT_EQ(rig.state->TrackCount(), 1) << "no track made for a number that is none";
+    EXPECT_TRUE(log.Contains("test rig: track 1073741824 is not a track number (0 to 255)"));
 }
 
 TEST_F(SkeletonStateTest, ListenersMaySetAnimationsWhileEventsAreDelivered) {

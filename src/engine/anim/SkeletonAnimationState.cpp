@@ -14,6 +14,8 @@ namespace lumbera {
 namespace {
 // A frame that jumps over more passes than this fires the events of this many; the rest are dropped.
 constexpr int kMaxPassesPerFrame = 1000;
+// Track numbers are small by nature; a larger one is a mistake that would otherwise make that many tracks.
+constexpr int kMaxTracks = 256;
 } // namespace
 
 SkeletonAnimationState::SkeletonAnimationState(Engine& engine, std::shared_ptr<const SkeletonDataContent> data,
@@ -45,8 +47,15 @@ std::unique_ptr<SkeletonTrackEntry> SkeletonAnimationState::NewEntry(const Skele
     return std::make_unique<SkeletonTrackEntry>(GetEngine(), a, track, loop);
 }
 
+bool SkeletonAnimationState::ValidTrack(int track) {
+    if (track >= 0 && track < kMaxTracks) return true;
+    GetEngine().GetLog().Warning(owner_ + ": track " + std::to_string(track) + " is not a track number (0 to " +
+                                 std::to_string(kMaxTracks - 1) + ")");
+    return false;
+}
+
 SkeletonTrackEntry* SkeletonAnimationState::SetAnimation(int track, std::string_view name, bool loop) {
-    if (track < 0) return nullptr;
+    if (!ValidTrack(track)) return nullptr;
     const SkeletonAnimationData* a = Find(name);
     if (!a) return nullptr;
     Track& t = TrackAt(track);
@@ -59,7 +68,7 @@ SkeletonTrackEntry* SkeletonAnimationState::SetAnimation(int track, std::string_
 }
 
 SkeletonTrackEntry* SkeletonAnimationState::AddAnimation(int track, std::string_view name, bool loop, float delay) {
-    if (track < 0) return nullptr;
+    if (!ValidTrack(track)) return nullptr;
     const SkeletonAnimationData* a = Find(name);
     if (!a) return nullptr;
     Track& t = TrackAt(track);

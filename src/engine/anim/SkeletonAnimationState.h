@@ -29,7 +29,8 @@ public:
     ~SkeletonAnimationState() override;
 
     // Replaces the track's entry and empties its queue. Null (with one log line per unknown name) when the
-    // data has no animation of that name; the track is left as it was.
+    // data has no animation of that name, the track is left as it was; null with a warning for a track number
+    // below 0 or above 255.
     SkeletonTrackEntry* SetAnimation(int track, std::string_view name, bool loop);
     // Queues an animation after the track's last entry; it starts delay seconds of that entry's track time
     // after the entry started, or, for a delay of 0 or less, at the end of its pass (plus the delay). On an
@@ -68,6 +69,8 @@ private:
     };
 
     const SkeletonAnimationData* Find(std::string_view name);
+    // False, with a warning, for a negative or absurdly large track number.
+    bool ValidTrack(int track);
     Track& TrackAt(int track);
     std::unique_ptr<SkeletonTrackEntry> NewEntry(const SkeletonAnimationData& a, int track, bool loop);
     // Makes entry the track's current one, the old one mixing out under it or ending.
