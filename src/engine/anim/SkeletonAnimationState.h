@@ -20,8 +20,8 @@ struct SkeletonDataContent;
 // order; attachments stay as they are unless keyed), lower tracks first, each entry blended over what is
 // below it with its weight. An entry replaced while a mix duration is set (SetMix, else DefaultMix) keeps
 // being applied under the new one, which fades in over that time (it fires no more user events or
-// completions). Nothing is allocated per frame once the
-// tracks are set up; listeners are called after the state has changed, so they may set animations.
+// completions). Nothing is allocated per frame once the tracks are set up; listeners are called after the
+// state has changed, so they may set animations.
 class SkeletonAnimationState : public Object {
     LUMBERA_TYPE(SkeletonAnimationState, Object)
 public:
