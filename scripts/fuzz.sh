@@ -15,8 +15,11 @@ for f in build-fuzz/fuzz/fuzz_*; do
   name="$(basename "$f")"
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
+  # Seed inputs kept in the tree (fuzz/seeds/NAME/) give a structured format a start an empty corpus lacks.
+  seeds=()
+  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "== $name for ${seconds}s"
-  "$f" -seed="$seed" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
+  "$f" -seed="$seed" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' || true
   # A crash leaves a crash-* file and a non-zero status; fail loudly.
   if ls crash-* >/dev/null 2>&1; then echo "fuzz: $name found a crash"; exit 1; fi
 done

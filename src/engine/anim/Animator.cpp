@@ -133,7 +133,7 @@ bool Animator::ExitTimeReached(const AnimTransition& t, const AnimStateDef& s, d
     return after >= t.exitTime;
 }
 
-void Animator::Start(size_t layer, const AnimTransition& t) {
+void Animator::StartTransition(size_t layer, const AnimTransition& t) {
     LayerRun& run = layers_[layer];
     for (const AnimCondition& c : t.conditions)
         if (built_->Data().parameters[size_t(c.parameter)].type == AnimParameterType::Trigger)
@@ -165,7 +165,7 @@ void Animator::CheckTransitions(size_t layer) {
     if (fading && run.interruption == InterruptionSource::None) return;
     for (const AnimTransition& t : def.anyStateTransitions) {
         if (!t.canTransitionToSelf && (t.destination == run.current || t.destination == run.next)) continue;
-        if (ConditionsHold(t)) return Start(layer, t);
+        if (ConditionsHold(t)) return StartTransition(layer, t);
     }
     // The state whose transitions may fire: the current one, or while fading the side the interruption names.
     const bool fromNext = fading && run.interruption == InterruptionSource::Destination;
@@ -175,7 +175,7 @@ void Animator::CheckTransitions(size_t layer) {
     const AnimStateDef& s = State(layer, from);
     for (const AnimTransition& t : s.transitions) {
         if (fading && (t.destination == run.next || t.destination == run.current)) continue;
-        if (ConditionsHold(t) && ExitTimeReached(t, s, before, after)) return Start(layer, t);
+        if (ConditionsHold(t) && ExitTimeReached(t, s, before, after)) return StartTransition(layer, t);
     }
 }
 
@@ -269,7 +269,7 @@ void Animator::CrossFade(int32_t stateHash, float normalizedDuration, int layer,
     t.offset = float(StartTime(State(l, s), normalizedTime));
     // Cross-fades from scripts come in whole: the running one is replaced.
     layers_[l].next = -1;
-    Start(l, t);
+    StartTransition(l, t);
 }
 
 void Animator::CrossFade(std::string_view state, float normalizedDuration, int layer, float normalizedTime) {

@@ -130,7 +130,7 @@ private:
     void CheckTransitions(size_t layer);
     bool ConditionsHold(const AnimTransition& t) const;
     bool ExitTimeReached(const AnimTransition& t, const AnimStateDef& s, double before, double after) const;
-    void Start(size_t layer, const AnimTransition& t);
+    void StartTransition(size_t layer, const AnimTransition& t);
     void Sample(size_t layer);
     bool FindTarget(int32_t hash, int layer, size_t& layerOut, int& stateOut, std::string_view name);
     int Param(int32_t hash, std::string_view name, AnimParameterType type);
