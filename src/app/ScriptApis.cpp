@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "net/script_api.h"
 #include "platform/script_api.h"
+#include "scene/script_api.h"
 #include "script/binding/AnimApi.h"
 #include "script/binding/AudioApi.h"
 #include "script/binding/EngineApi.h"
@@ -40,6 +41,7 @@ void RegisterScriptApis(Engine& engine) {
     registry.Add("platform", RegisterPlatformScriptApi);
     registry.Add("util", RegisterUtilScriptApi);
     registry.Add("audio", RegisterAudioScriptApi);
+    registry.Add("scene", RegisterSceneScriptApi);
 }
 
 } // namespace lumbera

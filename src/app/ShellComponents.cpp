@@ -9,6 +9,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 #include "platform/PlatformComponents.h"
+#include "scene/SceneComponents.h"
 #include "ui/ShellUiComponents.h"
 
 namespace lumbera {
@@ -24,6 +25,7 @@ void RegisterShellComponents(ComponentRegistry& registry) {
     RegisterShellUiComponents(registry);
     RegisterPlatformComponents(registry);
     RegisterAudioShellComponents(registry);
+    RegisterSceneComponents(registry);
 }
 
 } // namespace lumbera

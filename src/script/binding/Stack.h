@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -187,6 +188,34 @@ template <class T> struct Stack<std::vector<T>> : StackArg {
         }
     }
     static std::string Kind(lua_State*) { return "a table"; }
+};
+
+// Maps by text key are tables of those keys; a key that is no string is an error.
+template <class T> struct Stack<std::map<std::string, T>> : StackArg {
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+    static std::map<std::string, T> Get(lua_State* L, int idx) {
+        idx = detail::AbsIndex(L, idx);
+        if (!Is(L, idx)) [[unlikely]]
+            detail::Expected<Stack>(L, idx);
+        std::map<std::string, T> out;
+        lua_pushnil(L);
+        while (lua_next(L, idx) != 0) {
+            if (lua_type(L, -2) != LUA_TSTRING || !Stack<T>::Is(L, -1)) [[unlikely]]
+                detail::Expected<Stack>(L, idx);
+            out.insert_or_assign(Stack<std::string>::Get(L, -2), Stack<T>::Get(L, -1));
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+    static void Push(lua_State* L, const std::map<std::string, T>& m) {
+        lua_createtable(L, 0, static_cast<int>(m.size()));
+        for (const auto& [key, value] : m) {
+            Stack<std::string>::Push(L, key);
+            Stack<T>::Push(L, value);
+            lua_rawset(L, -3);
+        }
+    }
+    static std::string Kind(lua_State*) { return "a table of names"; }
 };
 
 // Nil or left out gives no value.

@@ -1,0 +1,26 @@
+#include "scene/SceneComponents.h"
+
+#include "engine/scene/Fields.h"
+#include "scene/MonoEntity.h"
+#include "scene/MonsterAnimcontroll.h"
+
+namespace lumbera {
+
+void RegisterSceneComponents(ComponentRegistry& registry) {
+    using E = MonoEntity;
+    registry.Register<E>(Fields<E>()
+                             .Reference<&E::EntityAnim>("EntityAnim")
+                             .Reference<&E::EntityAnim2>("EntityAnim2")
+                             .Reference<&E::BackTrans>("BackTrans")
+                             .ReferenceList<&E::FireTrans>("FireTrans")
+                             .ReferenceList<&E::HandTrans>("HandTrans")
+                             .Reference<&E::MiddleTrans>("MiddleTrans")
+                             .Reference<&E::BottomTrans>("BottomTrans")
+                             .Reference<&E::ChestTrans>("ChestTrans")
+                             .Reference<&E::TopTrans>("TopTrans")
+                             .Field<&E::m_AnimSpeed>("m_AnimSpeed")
+                             .Field<&E::m_NowAnim>("m_NowAnim"));
+    registry.Register<MonsterAnimcontroll>(Fields<MonsterAnimcontroll>());
+}
+
+} // namespace lumbera
