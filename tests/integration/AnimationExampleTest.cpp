@@ -1,0 +1,154 @@
+// The animation example's creature scene run headless: what it prints and what its frames show.
+#include "backends/PngJpegImageCodec.h"
+#include "base/FileRead.h"
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace lumbera::test;
+
+namespace {
+
+constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
+constexpr int kWidth = 720, kHeight = 1280;
+
+std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int yFromTop) {
+    const uint8_t* p = image.rgba.data() + (size_t(yFromTop) * size_t(image.width) + size_t(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+struct CreatureRun {
+    ProcessResult result;
+    lumbera::PixelImage image;
+    bool drawn = false;
+};
+
+// The example packed into a copy once for all cases.
+class AnimationExample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        package_ = new TempDir;
+        std::filesystem::copy(SourceDir() / "examples/animation", package_->Path(),
+                              std::filesystem::copy_options::recursive);
+        packed_ = RunProcess(LumberaExe().string(), {"pack", (package_->Path() / "content").string(),
+                                                     (package_->Path() / "StreamingAssets").string()})
+                      .status;
+    }
+    static void TearDownTestSuite() {
+        delete package_;
+        package_ = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(packed_, 0); }
+
+    // At 30 frames a second with seed 1, the last frame kept.
+    static CreatureRun RunFor(int frames, const std::vector<std::string>& env = {}) {
+        TempDir data;
+        const auto shot = data.Path() / "creature.png";
+        CreatureRun run;
+        run.result =
+            RunProcess(LumberaExe().string(),
+                       {"run", package_->Path().string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
+                        "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()},
+                       env);
+        if (run.result.err.find(kUndrawn) != std::string::npos) return run;
+        if (auto bytes = lumbera::ReadWholeFile(shot)) {
+            run.image = lumbera::PngJpegImageCodec()
+                            .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
+                            .image;
+            run.drawn = run.image.width == kWidth && run.image.height == kHeight;
+        }
+        return run;
+    }
+    // The "creature:" lines in order.
+    static std::vector<std::string> CreatureLines(const std::string& out) {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("creature: ", 0) == 0) lines.push_back(line.substr(10));
+        return lines;
+    }
+    // Errors other than the missing Main function (the example's Main.lua starts its scenes as it loads).
+    static int OtherErrors(const std::string& err) {
+        int count = 0;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("[error]") != std::string::npos && line.find("'Main' not found") == std::string::npos)
+                ++count;
+        return count;
+    }
+
+    static inline TempDir* package_ = nullptr;
+    static inline int packed_ = -1;
+};
+
+// The body's pale belly: below its middle while it swims, above it once it lies belly up.
+bool Pale(const std::array<int, 3>& p) { return p[0] > 240 && p[1] > 190 && p[2] > 120; }
+bool Orange(const std::array<int, 3>& p) { return p[0] > 220 && p[1] > 100 && p[1] < 170 && p[2] < 80; }
+
+TEST_F(AnimationExample, TheCreatureActsIsHurtAndDiesBellyUp) {
+    const CreatureRun run = RunFor(180);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(OtherErrors(run.result.err), 0) << run.result.err;
+    const std::vector<std::string> expected = {
+        "clips action1,action2,die,hurt1,idle,leave",
+        "state idle",
+        "action1 through the entity",
+        "state action1",
+        "state idle",
+        "setHurt -> colour flash",
+        "setHurt -> hurt1 clip",
+        "state hurt1",
+        "state idle",
+        "setDie",
+        "state die",
+    };
+    EXPECT_EQ(CreatureLines(run.result.out), expected) << run.result.out;
+    if (!run.drawn) GTEST_SKIP() << run.result.err;
+    EXPECT_TRUE(Pale(Rgb(run.image, 230, 608))) << "belly up";
+    EXPECT_TRUE(Orange(Rgb(run.image, 230, 680)));
+    EXPECT_FALSE(Orange(Rgb(run.image, 500, 640))) << "nothing in the right half";
+}
+
+TEST_F(AnimationExample, TheFlashTintsTheBodyAndIdleShowsItUpright) {
+    struct Case {
+        int frames;
+        bool flashing;
+    } cases[] = {{20, false}, {77, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const CreatureRun run = RunFor(c.frames);
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        if (!run.drawn) GTEST_SKIP() << run.result.err;
+        const auto body = Rgb(run.image, 230, 640);
+        EXPECT_GT(body[0], 220);
+        if (c.flashing)
+            EXPECT_LT(body[1], 110) << "towards the hit colour: " << body[1];
+        else
+            EXPECT_TRUE(Orange(body)) << body[0] << "," << body[1] << "," << body[2];
+        EXPECT_TRUE(Pale(Rgb(run.image, 230, 680)) || c.flashing) << "belly down";
+    }
+}
+
+TEST_F(AnimationExample, LeaveShrinksTheCreatureAway) {
+    const CreatureRun run = RunFor(200, {"CREATURE=leave"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> lines = CreatureLines(run.result.out);
+    ASSERT_GE(lines.size(), 2u) << run.result.out;
+    EXPECT_EQ(lines[lines.size() - 2], "setLeave");
+    EXPECT_EQ(lines.back(), "state leave");
+    if (!run.drawn) GTEST_SKIP() << run.result.err;
+    int orange = 0;
+    for (int y = 540; y < 740; y += 4)
+        for (int x = 0; x < kWidth / 2; x += 4) orange += Orange(Rgb(run.image, x, y));
+    EXPECT_EQ(orange, 0) << "gone";
+}
+
+} // namespace
