@@ -95,8 +95,12 @@ TEST_F(MonoEntityTest, ClipListPlaysByNameAndUnpausesToItsDefaultClip) {
     Animation& list = *ClipsOf(fish);
     EXPECT_TRUE(e.HasAnim("hurt1"));
     EXPECT_FALSE(e.HasAnim("swim"));
+    e.PlayAnim("action2");
+    engine.Step(0.1);
     e.PlayAnim("hurt1");
+    engine.Step(0.02);
     EXPECT_TRUE(e.NowAnimIs("hurt1"));
+    EXPECT_FALSE(list.IsPlaying("action2")) << "switched at once, no fade";
     e.SetAnimTrigger("die", true);    // ignored
     e.CrossFadeAnim("action1", 0.5f); // ignored
     EXPECT_FALSE(list.IsPlaying("action1"));
