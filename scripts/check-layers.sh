@@ -26,7 +26,7 @@ allowed=(
   "net:base engine/* script/* platform_if core"
   "ui:base engine/* script/* platform_if core content net"
   "audio:base engine/* script/* platform_if core content"
-  "scene:base engine/* script/* platform_if core content"
+  "scene:base engine/* script/* platform_if core content ui"
   "util:base engine/* script/* platform_if platform core content net ui"
   "platform:base engine/* script/* platform_if core"
   "backends:base platform_if"

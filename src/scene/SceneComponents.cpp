@@ -1,8 +1,14 @@
 #include "scene/SceneComponents.h"
 
 #include "engine/scene/Fields.h"
+#include "scene/DragonAnimcontroll.h"
+#include "scene/DragonBullet3d.h"
+#include "scene/MainLobbyAnim.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
+#include "scene/SpineAnimPlayer.h"
+#include "scene/SpineSkinControll.h"
+#include "scene/spineAutoPlay.h"
 
 namespace lumbera {
 
@@ -21,6 +27,12 @@ void RegisterSceneComponents(ComponentRegistry& registry) {
                              .Field<&E::m_AnimSpeed>("m_AnimSpeed")
                              .Field<&E::m_NowAnim>("m_NowAnim"));
     registry.Register<MonsterAnimcontroll>(Fields<MonsterAnimcontroll>());
+    SpineSkinControll::Register(registry);
+    SpineAnimPlayer::Register(registry);
+    spineAutoPlay::Register(registry);
+    DragonAnimcontroll::Register(registry);
+    DragonBullet3d::Register(registry);
+    MainLobbyAnim::Register(registry);
 }
 
 } // namespace lumbera

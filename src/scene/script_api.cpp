@@ -1,7 +1,13 @@
 #include "scene/script_api.h"
 
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/scene/SceneObject.h"
+#include "scene/DragonAnimcontroll.h"
+#include "scene/DragonBullet3d.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
+#include "scene/SpineAnimPlayer.h"
+#include "scene/SpineSkinControll.h"
 #include "script/binding/Binding.h"
 
 #include <map>
@@ -40,6 +46,31 @@ void ClipsSet(Monster& m, std::map<std::string, AnimationClip*> clips) {
     for (const auto& [name, clip] : clips) m.animationClips.emplace(name, Ref<AnimationClip>(clip));
 }
 
+void RegisterFigures(lua_State* L) {
+    using S = SpineSkinControll;
+    Class<S>(L, "SpineSkinControll")
+        .Method<&S::addManHairSkins>("addManHairSkins")
+        .Method<&S::addWomanHairSkins>("addWomanHairSkins")
+        .Method<&S::addWeaponSkins>("addWeaponSkins")
+        .Method<&S::setActorSex>("setActorSex")
+        .Method<&S::setHairIndex>("setHairIndex")
+        .Method<&S::setWeaponIndex>("setWeaponIndex")
+        .Method<&S::setCloakIndex>("setCloakIndex")
+        .Method<&S::updateSkins>("updateSkins")
+        .Field<&S::skeletonAnimation>("skeletonAnimation");
+    Class<SpineAnimPlayer>(L, "SpineAnimPlayer").Method<&SpineAnimPlayer::SetAnimation>("SetAnimation");
+}
+
+void RegisterDragons(lua_State* L) {
+    Class<DragonAnimcontroll>(L, "DragonAnimcontroll").Method<&DragonAnimcontroll::setFlyDir>("setFlyDir");
+    using B = DragonBullet3d;
+    Class<B>(L, "DragonBullet3d")
+        .Method<&B::initDragon>("initDragon")
+        .Method<&B::dragonActive>("dragonActive")
+        .Method<&B::getActorSkin>("getActorSkin")
+        .Field<&B::UI3DGunSelect>("UI3DGunSelect");
+}
+
 } // namespace
 
 void RegisterSceneScriptApi(lua_State* L) {
@@ -71,6 +102,8 @@ void RegisterSceneScriptApi(lua_State* L) {
         .Method<&Monster::setDie>("setDie")
         .Method<&Monster::setLeave>("setLeave")
         .Property<&ClipsGet, &ClipsSet>("animationClips");
+    RegisterFigures(L);
+    RegisterDragons(L);
 }
 
 } // namespace lumbera
