@@ -5,6 +5,7 @@ Run from anywhere: python3 examples/animation/art/make_art.py (writes into examp
 Only zlib and struct: change a colour or a shape here and run it again, then pack the content.
 """
 import os
+import runpy
 import struct
 import zlib
 
@@ -82,3 +83,5 @@ def main():
 
 if __name__ == "__main__":
     main()
+    # The figure's and the dragon's sheets.
+    runpy.run_path(os.path.join(HERE, "make_figure_art.py"), run_name="__main__")

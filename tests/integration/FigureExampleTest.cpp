@@ -1,0 +1,97 @@
+// The animation example's figure scene packed and run headless: the figure changes its dressing, the dragon is
+// steered left, and the frame shows both where the scene puts them.
+#include "backends/PngJpegImageCodec.h"
+#include "base/FileRead.h"
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <span>
+#include <string>
+
+using namespace lumbera::test;
+
+namespace {
+
+constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
+
+std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int yFromTop) {
+    const uint8_t* p = image.rgba.data() + (size_t(yFromTop) * size_t(image.width) + size_t(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+// Pixels in the box (from the top-left) close to the colour.
+int Near(const lumbera::PixelImage& image, int x0, int y0, int x1, int y1, std::array<int, 3> colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto p = Rgb(image, x, y);
+            if (std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) < 40) ++n;
+        }
+    return n;
+}
+
+struct FigureRun {
+    ProcessResult result;
+    lumbera::PixelImage image;
+    bool drawn = false;
+};
+
+FigureRun RunFigure(const std::filesystem::path& package, int frames) {
+    TempDir data;
+    const auto shot = data.Path() / "figure.png";
+    FigureRun run;
+    run.result = RunProcess(LumberaExe().string(),
+                            {"run", package.string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
+                             "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()});
+    if (run.result.err.find(kUndrawn) != std::string::npos) return run;
+    if (auto bytes = lumbera::ReadWholeFile(shot)) {
+        run.image = lumbera::PngJpegImageCodec()
+                        .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
+                        .image;
+        run.drawn = run.image.width == 720 && run.image.height == 1280;
+    }
+    return run;
+}
+
+class FigureExample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(SourceDir() / "examples/animation", package.Path(),
+                              std::filesystem::copy_options::recursive);
+        auto packed = RunProcess(LumberaExe().string(), {"pack", (package.Path() / "content").string(),
+                                                         (package.Path() / "StreamingAssets").string()});
+        ASSERT_EQ(packed.status, 0) << packed.err;
+    }
+    TempDir package;
+};
+
+// The figure stands at (540, 420) from the top-left, the dragon's body at (540, 900).
+TEST_F(FigureExample, DressesTheFigureAndSteersTheDragon) {
+    const FigureRun first = RunFigure(package.Path(), 30);
+    ASSERT_EQ(first.result.status, 0) << first.result.err;
+    EXPECT_EQ(first.result.err.find("[warning]"), std::string::npos) << first.result.err;
+    EXPECT_NE(first.result.out.find("figure: hair1 + weapon1, cloak 1, idle"), std::string::npos) << first.result.out;
+    EXPECT_NE(first.result.out.find("dragon: idle"), std::string::npos);
+    const FigureRun later = RunFigure(package.Path(), 120);
+    ASSERT_EQ(later.result.status, 0) << later.result.err;
+    EXPECT_NE(later.result.out.find("figure: hair2 + weapon2, cloak 2, attack"), std::string::npos) << later.result.out;
+    EXPECT_NE(later.result.out.find("dragon: flying left"), std::string::npos) << later.result.out;
+
+    if (!first.drawn || !later.drawn) GTEST_SKIP() << first.result.err;
+    const std::array<int, 3> brownHair{140, 80, 30}, yellowHair{250, 210, 40}, tunic{60, 110, 200};
+    EXPECT_GT(Near(first.image, 490, 250, 590, 320, brownHair), 200) << "the first hair";
+    EXPECT_EQ(Near(first.image, 490, 250, 590, 320, yellowHair), 0);
+    EXPECT_GT(Near(later.image, 490, 250, 590, 320, yellowHair), 200) << "the second hair";
+    EXPECT_GT(Near(later.image, 500, 370, 580, 470, tunic), 2000) << "the same body under it";
+    // The dragon's head: right of its body while walking, left of it while flying left.
+    const std::array<int, 3> head{80, 190, 100};
+    EXPECT_GT(Near(first.image, 620, 830, 700, 900, head), 200);
+    EXPECT_LT(Near(later.image, 620, 830, 700, 900, head), 20);
+    EXPECT_GT(Near(later.image, 380, 810, 470, 890, head), 200);
+}
+
+} // namespace
