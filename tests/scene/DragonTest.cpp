@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 namespace lumbera {
 namespace {
@@ -226,6 +227,27 @@ TEST_F(ShowcaseTest, TheShowcaseCamerasPictureReachesTheRawImage) {
     EXPECT_EQ(at(360, 640), (std::array<int, 3>{255, 0, 0})) << "the dragon in the middle";
     EXPECT_EQ(at(20, 20), (std::array<int, 3>{0, 0, 255})) << "the showcase's clear colour at the edge";
     EXPECT_EQ(at(700, 1260), (std::array<int, 3>{0, 0, 255}));
+}
+
+// Without the showcase's bundle the component stays usable and says why there is nothing to show.
+class ShowcaseMissingTest : public test::FigureFixture {};
+
+TEST_F(ShowcaseMissingTest, NoShowcaseIsOneWarningAndEveryMemberStaysSafe) {
+    Boot();
+    std::filesystem::remove(package.Path() / "StreamingAssets" / "ui" / "ui3dgunselect");
+    SceneObject* o = engine.CreateObject("GunSelect");
+    o->AddComponent<RawImage>();
+    auto* showcase = o->AddComponent<DragonBullet3d>();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "DragonBullet3d on 'GunSelect': no 'UI3DGunSelect' in bundle 'UI/UI3DGunSelect'"));
+    EXPECT_EQ(showcase->UI3DGunSelect.Get(), nullptr);
+    showcase->initDragon(3, 5);
+    EXPECT_EQ(showcase->dragonList.size(), 3u);
+    showcase->dragonActive(1);
+    EXPECT_EQ(showcase->getActorSkin("Pilot"), nullptr);
+    for (int i = 0; i < 300; ++i) engine.Step(0.02);
+    engine.Destroy(o);
+    engine.Step(0.02);
 }
 
 class LobbyTest : public test::FigureFixture {
