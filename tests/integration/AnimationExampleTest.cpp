@@ -103,10 +103,10 @@ TEST_F(AnimationExample, TheCreatureActsIsHurtAndDiesBellyUp) {
         "action1 through the entity",
         "state action1",
         "state idle",
-        "setHurt -> colour flash",
         "setHurt -> hurt1 clip",
         "state hurt1",
         "state idle",
+        "setHurt -> colour flash",
         "setDie",
         "state die",
     };
@@ -117,11 +117,12 @@ TEST_F(AnimationExample, TheCreatureActsIsHurtAndDiesBellyUp) {
     EXPECT_FALSE(Orange(Rgb(run.image, 500, 640))) << "nothing in the right half";
 }
 
+// With the figure scene drawing from the same seeded generator, the second hurt (3.2 s) is the flash.
 TEST_F(AnimationExample, TheFlashTintsTheBodyAndIdleShowsItUpright) {
     struct Case {
         int frames;
         bool flashing;
-    } cases[] = {{20, false}, {77, true}};
+    } cases[] = {{20, false}, {97, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
         const CreatureRun run = RunFor(c.frames);

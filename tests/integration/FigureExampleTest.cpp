@@ -69,11 +69,13 @@ protected:
     TempDir package;
 };
 
-// The figure stands at (540, 420) from the top-left, the dragon's body at (540, 900).
+// With the shared camera (128 pixels a unit) the figure's hair is at about (540, 215) from the top-left, its
+// body at (540, 385), the dragon's head right of its body at (665, 895), or left of it at (430, 870) flying left.
 TEST_F(FigureExample, DressesTheFigureAndSteersTheDragon) {
     const FigureRun first = RunFigure(package.Path(), 30);
     ASSERT_EQ(first.result.status, 0) << first.result.err;
     EXPECT_EQ(first.result.err.find("[warning]"), std::string::npos) << first.result.err;
+    EXPECT_EQ(first.result.out.find("figure: the figure or dragon bundle is missing"), std::string::npos);
     EXPECT_NE(first.result.out.find("figure: hair1 + weapon1, cloak 1, idle"), std::string::npos) << first.result.out;
     EXPECT_NE(first.result.out.find("dragon: idle"), std::string::npos);
     const FigureRun later = RunFigure(package.Path(), 120);
@@ -83,15 +85,15 @@ TEST_F(FigureExample, DressesTheFigureAndSteersTheDragon) {
 
     if (!first.drawn || !later.drawn) GTEST_SKIP() << first.result.err;
     const std::array<int, 3> brownHair{140, 80, 30}, yellowHair{250, 210, 40}, tunic{60, 110, 200};
-    EXPECT_GT(Near(first.image, 490, 250, 590, 320, brownHair), 200) << "the first hair";
-    EXPECT_EQ(Near(first.image, 490, 250, 590, 320, yellowHair), 0);
-    EXPECT_GT(Near(later.image, 490, 250, 590, 320, yellowHair), 200) << "the second hair";
-    EXPECT_GT(Near(later.image, 500, 370, 580, 470, tunic), 2000) << "the same body under it";
+    EXPECT_GT(Near(first.image, 500, 190, 580, 240, brownHair), 200) << "the first hair";
+    EXPECT_EQ(Near(first.image, 500, 190, 580, 240, yellowHair), 0);
+    EXPECT_GT(Near(later.image, 500, 190, 580, 240, yellowHair), 200) << "the second hair";
+    EXPECT_GT(Near(later.image, 500, 330, 580, 440, tunic), 2000) << "the same body under it";
     // The dragon's head: right of its body while walking, left of it while flying left.
     const std::array<int, 3> head{80, 190, 100};
-    EXPECT_GT(Near(first.image, 620, 830, 700, 900, head), 200);
-    EXPECT_LT(Near(later.image, 620, 830, 700, 900, head), 20);
-    EXPECT_GT(Near(later.image, 380, 810, 470, 890, head), 200);
+    EXPECT_GT(Near(first.image, 630, 870, 700, 920, head), 200);
+    EXPECT_LT(Near(later.image, 630, 870, 700, 920, head), 20);
+    EXPECT_GT(Near(later.image, 395, 845, 470, 900, head), 200);
 }
 
 } // namespace
