@@ -75,13 +75,11 @@ protected:
             if (line.rfind("creature: ", 0) == 0) lines.push_back(line.substr(10));
         return lines;
     }
-    // Errors other than the missing Main function (the example's Main.lua starts its scenes as it loads).
-    static int OtherErrors(const std::string& err) {
+    static int ErrorLines(const std::string& err) {
         int count = 0;
         std::istringstream in(err);
         for (std::string line; std::getline(in, line);)
-            if (line.find("[error]") != std::string::npos && line.find("'Main' not found") == std::string::npos)
-                ++count;
+            if (line.find("[error]") != std::string::npos) ++count;
         return count;
     }
 
@@ -96,7 +94,7 @@ bool Orange(const std::array<int, 3>& p) { return p[0] > 220 && p[1] > 100 && p[
 TEST_F(AnimationExample, TheCreatureActsIsHurtAndDiesBellyUp) {
     const CreatureRun run = RunFor(180);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(OtherErrors(run.result.err), 0) << run.result.err;
+    EXPECT_EQ(ErrorLines(run.result.err), 0) << run.result.err;
     const std::vector<std::string> expected = {
         "clips action1,action2,die,hurt1,idle,leave",
         "state idle",
