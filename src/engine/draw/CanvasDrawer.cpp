@@ -1,5 +1,6 @@
 #include "engine/draw/CanvasDrawer.h"
 
+#include "engine/draw/DrawTargets.h"
 #include "engine/draw/TextPlacement.h"
 
 #include "base/Utf8.h"
@@ -25,21 +26,14 @@ namespace lumbera {
 
 namespace {
 
-RgbaColor ToRgba(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
-
-// The clip rectangle in whole pixels (every pixel it touches); none for an empty one.
-std::optional<PixelRect> PixelClip(const Rect& clip) {
-    const int x0 = int(std::floor(clip.x)), y0 = int(std::floor(clip.y));
-    const int x1 = int(std::ceil(clip.x + clip.width)), y1 = int(std::ceil(clip.y + clip.height));
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return PixelRect{x0, y0, x1 - x0, y1 - y0};
-}
+using draw::ToRgba;
+using draw::WholePixels;
 
 // The item's drawing state before its texture: clipped by the masks above; none when they leave nothing.
 std::optional<DrawState> ClippedState(const DrawItem& item) {
     DrawState state;
     if (item.clip) {
-        state.clip = PixelClip(*item.clip);
+        state.clip = WholePixels(*item.clip);
         if (!state.clip) return std::nullopt;
     }
     return state;
@@ -314,7 +308,7 @@ bool CanvasDrawer::DrawText(const DrawItem& item, const Text& text, const TextPl
     if (!atlasTexture_) return true;
     state_ = DrawState{.texture = atlasTexture_};
     if (item.clip) {
-        auto clip = PixelClip(*item.clip);
+        auto clip = WholePixels(*item.clip);
         if (!clip) return true;
         state_.clip = clip;
     }

@@ -1,5 +1,7 @@
 #include "engine/draw/SceneDrawer.h"
 
+#include "engine/draw/DrawTargets.h"
+
 #include "engine/render/Camera.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/LineRenderer.h"
@@ -20,15 +22,8 @@ namespace lumbera {
 
 namespace {
 
-// Every pixel the camera's rectangle touches; none for an empty one.
-std::optional<PixelRect> WholePixels(const Rect& r) {
-    const int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
-    const int x1 = int(std::ceil(r.x + r.width)), y1 = int(std::ceil(r.y + r.height));
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return PixelRect{x0, y0, x1 - x0, y1 - y0};
-}
-
-RgbaColor ToRgba(const glm::vec4& c) { return {c.r, c.g, c.b, c.a}; }
+using draw::ToRgba;
+using draw::WholePixels;
 
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
