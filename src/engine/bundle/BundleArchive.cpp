@@ -16,7 +16,6 @@ constexpr uint64_t kMaxEntrySize = uint64_t(1) << 30;
 // Deflate expands at most about 1032 times; an entry claiming more is damaged, not a bomb to allocate for.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint32_t kLocalSignature = 0x04034b50;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 
@@ -25,6 +24,12 @@ uint32_t Le(std::string_view bytes, size_t at, size_t width) {
     for (size_t i = 0; i < width; ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
     return v;
 }
+
+} // namespace
+
+// Named, not anonymous: BundleArchive::State holds one, and a member of an anonymous type would give the
+// State internal linkage in part.
+namespace bundle_archive_detail {
 
 // A raw-deflate stream kept for the archive's life and reset per entry, so an entry costs no allocation.
 class Inflater {
@@ -72,31 +77,32 @@ private:
     z_stream stream_{};
     bool ready_ = false;
 };
-} // namespace
+
+} // namespace bundle_archive_detail
 
 struct BundleArchive::State {
     State(FileWindow f, ZipDirectory d) : file(std::move(f)), directory(std::move(d)) {}
 
     FileWindow file;
     ZipDirectory directory;
-    Inflater inflater;
+    bundle_archive_detail::Inflater inflater;
 
     // The entry's stored bytes, found through its local header.
     bool Stored(const ZipEntry& e, std::string_view& out, std::string& why) {
         std::string_view header;
-        if (!file.Read(e.localHeader, kLocalHeaderSize, header) || Le(header, 0, 4) != kLocalSignature) {
+        if (!file.Read(e.localHeader, kZipLocalHeaderSize, header) || Le(header, 0, 4) != kLocalSignature) {
             why = "no local header";
             return false;
         }
         const uint32_t method = Le(header, 8, 2);
         const uint64_t nameSize = Le(header, 26, 2), extraSize = Le(header, 28, 2);
-        const uint64_t dataAt = e.localHeader + kLocalHeaderSize + nameSize + extraSize;
+        const uint64_t dataAt = e.localHeader + kZipLocalHeaderSize + nameSize + extraSize;
         if (method != e.method || dataAt > directory.DataEnd() || e.compressedSize > directory.DataEnd() - dataAt) {
             why = "its local header does not match the directory";
             return false;
         }
         std::string_view name;
-        if (!file.Read(e.localHeader + kLocalHeaderSize, size_t(nameSize), name) || name != e.name) {
+        if (!file.Read(e.localHeader + kZipLocalHeaderSize, size_t(nameSize), name) || name != e.name) {
             why = "its local header does not match the directory";
             return false;
         }

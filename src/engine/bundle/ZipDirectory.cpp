@@ -16,7 +16,6 @@ constexpr size_t kEndSize = 22;
 constexpr size_t kEnd64Size = 56;
 constexpr size_t kEnd64LocatorSize = 20;
 constexpr size_t kCentralSize = 46;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxComment = 0xFFFF;
 
 // Little-endian fields of a record, read without running past its end.
@@ -190,8 +189,8 @@ std::optional<ZipDirectory> ZipDirectory::Read(FileWindow& file, Failure& failur
         if (disk != 0 && disk != 0xFFFF) return std::nullopt;
         // Its local header and data lie before the directory (the header's own name and extra fields are
         // checked when the entry is read).
-        if (e.localHeader > dir.dataEnd_ || kLocalHeaderSize > dir.dataEnd_ - e.localHeader ||
-            e.compressedSize > dir.dataEnd_ - e.localHeader - kLocalHeaderSize)
+        if (e.localHeader > dir.dataEnd_ || kZipLocalHeaderSize > dir.dataEnd_ - e.localHeader ||
+            e.compressedSize > dir.dataEnd_ - e.localHeader - kZipLocalHeaderSize)
             return std::nullopt;
         e.name.assign(name);
         dir.entries_.push_back(std::move(e));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 namespace lumbera {
 
 class FileWindow;
+
+// The fixed part of an entry's local header, before its name and extra field.
+inline constexpr size_t kZipLocalHeaderSize = 30;
 
 // One file of a zip archive as its central directory describes it.
 struct ZipEntry {
