@@ -1,5 +1,6 @@
 #include "content/FileDigest.h"
 
+#include "base/CFile.h"
 #include "base/Md5.h"
 #include "base/Quoted.h"
 
@@ -17,8 +18,6 @@ namespace {
     throw FileDigestError("Cannot " + action + " " + Quoted(path) + ": " + why);
 }
 
-std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
-
 } // namespace
 
 std::string FileMd5Hex(const std::string& file) {
@@ -28,14 +27,14 @@ std::string FileMd5Hex(const std::string& file) {
     if (std::filesystem::is_directory(file, ec)) Fail("read file", file, std::strerror(EISDIR));
     errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) Fail("read file", file, Reason(errno ? errno : ENOENT));
+    if (!in) Fail("read file", file, ErrnoReason(errno ? errno : ENOENT));
     Md5 md5;
     char chunk[64 * 1024];
     while (in) {
         in.read(chunk, sizeof chunk);
         if (in.gcount() > 0) md5.Update(std::string_view(chunk, static_cast<size_t>(in.gcount())));
     }
-    if (in.bad()) Fail("read file", file, Reason(errno ? errno : EIO));
+    if (in.bad()) Fail("read file", file, ErrnoReason(errno ? errno : EIO));
     return md5.Hex();
 }
 

@@ -1,5 +1,6 @@
 #include "content/HttpRequestMgr.h"
 
+#include "base/CaseFold.h"
 #include "base/Utf8.h"
 #include "engine/scene/Engine.h"
 #include "platform_if/HttpClient.h"
@@ -18,12 +19,6 @@ namespace lumbera {
 namespace {
 
 bool Success(int status) { return (status >= 200 && status <= 299) || status == 304; }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
 
 // Appends one batch of a file body: open, write, close. Empty on success, else why it failed.
 std::string AppendToFile(const std::string& path, std::string_view bytes) {

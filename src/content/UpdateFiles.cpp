@@ -1,5 +1,6 @@
 #include "content/UpdateFiles.h"
 
+#include "base/CFile.h"
 #include "base/Quoted.h"
 
 #include <cerrno>
@@ -9,16 +10,6 @@
 #include <memory>
 
 namespace lumbera {
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
-
-} // namespace
 
 bool IsSafeListedPath(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
@@ -41,7 +32,7 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
         std::filesystem::remove(staged, ec);
         return why;
     };
-    const auto failWrite = [&](int error) { return fail("Cannot write " + Quoted(path) + ": " + Reason(error)); };
+    const auto failWrite = [&](int error) { return fail("Cannot write " + Quoted(path) + ": " + ErrnoReason(error)); };
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(staged.c_str(), "wb"));
     if (!out) return failWrite(errno);

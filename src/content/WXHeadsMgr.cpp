@@ -18,6 +18,12 @@ Sprite* WholeSprite(Engine& engine, const std::string& name, Texture& texture) {
                                       Rect{0, 0, float(texture.Width()), float(texture.Height())}, glm::vec2{0, 0});
 }
 
+} // namespace
+
+// Named, not anonymous: the download task's coroutine frame holds one, and a member of an anonymous type would
+// give the frame internal linkage in part.
+namespace wx_heads_mgr_detail {
+
 // Takes the URL's entry out of the downloads under way however the download task ends: finished, failed, or
 // stopped with the component (disabled or destroyed), so a later request never waits for a download that is gone.
 class LoadingEntry {
@@ -34,7 +40,7 @@ private:
     std::string url_;
 };
 
-} // namespace
+} // namespace wx_heads_mgr_detail
 
 void WXHeadsMgr::GetWXHead(const std::optional<std::string>& url, Image* headImage) {
     if (!url || url->empty()) return;
@@ -53,7 +59,7 @@ void WXHeadsMgr::GetWXHead(const std::optional<std::string>& url, Image* headIma
 }
 
 FrameTask WXHeadsMgr::DownloadHead(std::string url) {
-    LoadingEntry entry(*this, url);
+    wx_heads_mgr_detail::LoadingEntry entry(*this, url);
     Engine& engine = GetEngine();
     const ServiceSlot<IHttpClient>& http = engine.GetServices().http;
     if (!http.Wired()) {

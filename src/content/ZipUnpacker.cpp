@@ -1,5 +1,6 @@
 #include "content/ZipUnpacker.h"
 
+#include "base/CFile.h"
 #include "base/Quoted.h"
 #include "engine/scene/Engine.h"
 
@@ -28,9 +29,6 @@ struct ArchiveCloser {
 };
 struct EntryCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 // An absolute name, a drive letter or a ".." segment would put the entry outside the directory.

@@ -1,5 +1,7 @@
 #include "ui/UICheckUpdate.h"
 
+#include "ui/CheckUpdateStatus.h"
+
 #include "base/Quoted.h"
 #include "base/UpdateList.h"
 #include "base/UpdateSignature.h"
@@ -39,16 +41,12 @@ std::string Replace(std::string text, std::string_view key, std::string_view val
     return text;
 }
 
-// "下载错误:{0} (Code:{1})"
-std::string DownloadError(const std::string& message, int code) {
-    return Replace(Replace("下载错误:{0} (Code:{1})", "{0}", message), "{1}", std::to_string(code));
-}
-
 std::string UpdateQuestion(size_t count) {
     return Replace("当前有{0}个文件需要更新,点击确定开始更新\n(取消将退出游戏)", "{0}", std::to_string(count));
 }
 
-bool Succeeded(int status) { return status >= 200 && status < 300; }
+using check_update::DownloadError;
+using check_update::Succeeded;
 
 // A whole response kept in memory: the list and its signature are small.
 // The file text, or nullopt when no file is there or it cannot be read.

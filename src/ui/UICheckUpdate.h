@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CFile.h"
 #include "engine/scene/Ref.h"
 #include "engine/tasks/FrameTask.h"
 #include "engine/ui/Slider.h"
@@ -61,9 +62,6 @@ public:
     void OnDestroy() override;
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     // The download in flight: its response head and the temporary archive it streams into.
     struct FileTransfer {
         int status = 0;

@@ -1,10 +1,13 @@
 #include "base/Quoted.h"
+
+#include "base/CFile.h"
 #include "base/UpdateList.h"
 #include "content/FileDigest.h"
 #include "content/UpdateFiles.h"
 #include "content/ZipUnpacker.h"
 #include "core/AppConfig.h"
 #include "engine/scene/Engine.h"
+#include "ui/CheckUpdateStatus.h"
 #include "ui/UICheckUpdate.h"
 
 #include <cerrno>
@@ -23,18 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Succeeded(int status) { return status >= 200 && status < 300; }
-
-std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
+using check_update::DownloadError;
+using check_update::Succeeded;
 
 // Progress without an announced length: rises with the bytes (half at 1 MiB) and reaches 1 only at the end.
 float ProgressOf(uint64_t received, std::optional<uint64_t> total) {
     if (total && *total > 0) return static_cast<float>(received) / static_cast<float>(*total);
     return static_cast<float>(1.0 - std::exp2(-static_cast<double>(received) / double(1u << 20)));
-}
-
-std::string DownloadError(const std::string& message, int code) {
-    return "下载错误:" + message + " (Code:" + std::to_string(code) + ")";
 }
 
 } // namespace
@@ -68,7 +66,7 @@ void UICheckUpdate::DownloadFile() {
     errno = 0;
     file_->tmp.reset(std::fopen(m_tmpFileDir.c_str(), "r+b"));
     if (!file_->tmp) file_->tmp.reset(std::fopen(m_tmpFileDir.c_str(), "wb"));
-    if (!file_->tmp) return FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + Reason(errno));
+    if (!file_->tmp) return FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + ErrnoReason(errno));
 
     Ref<UICheckUpdate> me(this);
     HttpRequestCallbacks c;
@@ -102,7 +100,7 @@ void UICheckUpdate::OnFileBody(std::string_view fragment) {
     if (!file_ || !file_->tmp || !Succeeded(file_->status)) return;
     errno = 0;
     if (std::fwrite(fragment.data(), 1, fragment.size(), file_->tmp.get()) != fragment.size())
-        FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + Reason(errno));
+        FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + ErrnoReason(errno));
 }
 
 void UICheckUpdate::OnFileComplete() {
@@ -114,7 +112,7 @@ void UICheckUpdate::OnFileComplete() {
     const long length = std::ftell(tmp);
     const bool cut = length >= 0 && std::fflush(tmp) == 0 && ftruncate(fileno(tmp), length) == 0;
     if (!cut || std::fclose(file_->tmp.release()) != 0)
-        return FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + Reason(errno));
+        return FailFile("Cannot write " + Quoted(m_tmpFileDir) + ": " + ErrnoReason(errno));
     file_.reset();
     InstallDownloaded();
 }

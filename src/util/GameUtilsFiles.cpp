@@ -1,4 +1,6 @@
 #include "base/FileRead.h"
+
+#include "base/CFile.h"
 #include "base/Quoted.h"
 #include "base/Utf8.h"
 #include "content/FileDigest.h"
@@ -17,13 +19,6 @@ namespace lumbera {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Closes on every path, so a failed write never leaks the handle.
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
 
 bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
@@ -94,12 +89,12 @@ void GameUtils::SaveFileBytes(Engine& engine, const std::string& filepath,
     if (HoldsNul(filepath)) return fail("the path holds a NUL character");
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filepath.c_str(), "wb"));
-    if (!file) return fail(Reason(errno));
+    if (!file) return fail(ErrnoReason(errno));
     if (!bytes->empty() && std::fwrite(bytes->data(), 1, bytes->size(), file.get()) != bytes->size())
-        return fail(Reason(errno));
-    if (std::fflush(file.get()) != 0) return fail(Reason(errno));
+        return fail(ErrnoReason(errno));
+    if (std::fflush(file.get()) != 0) return fail(ErrnoReason(errno));
     // fclose reports what the flush could not (a full disk on a network file system).
-    if (std::fclose(file.release()) != 0) return fail(Reason(errno));
+    if (std::fclose(file.release()) != 0) return fail(ErrnoReason(errno));
 }
 
 void GameUtils::CreateDirectory(const std::string& path) {
