@@ -8,6 +8,7 @@
 #include "app/WindowInput.h"
 #include "backends/PngJpegImageCodec.h"
 #include "backends/SdlTtfFontEngine.h"
+#include "base/ExitStatus.h"
 #include "base/Quoted.h"
 #include "tools/KeygenCommand.h"
 #include "tools/PackCommand.h"
@@ -24,9 +25,6 @@
 namespace lumbera {
 
 namespace {
-
-// Usage errors and unusable packages end with status 2, like other command-line tools.
-constexpr int kUsageError = 2;
 
 int RunClient(const RunOptions& options) {
     std::error_code ec;

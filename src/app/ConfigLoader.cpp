@@ -25,7 +25,7 @@ bool ReadText(const nlohmann::json& j, const char* key, std::string& out, std::s
 }
 
 // A host: a non-empty text without blanks or control characters (it goes into a URL).
-bool ReadHost(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
+bool ReadServerHost(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
     std::string host = out;
     if (!ReadText(j, key, host, error)) return false;
     const bool clean = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
@@ -40,7 +40,7 @@ bool ReadHost(const nlohmann::json& j, const char* key, std::string& out, std::s
 }
 
 // A port: a whole number 1 to 65535, given as a text or a number; kept as decimal text.
-bool ReadPort(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
+bool ReadServerPort(const nlohmann::json& j, const char* key, std::string& out, std::string& error) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     std::string text;
@@ -71,10 +71,13 @@ bool ReadServers(const nlohmann::json& j, IPConfig& servers, std::string& error)
         return false;
     }
     const nlohmann::json& s = *it;
-    return ReadHost(s, "loginIP", servers.loginIP, error) && ReadPort(s, "loginPort", servers.loginPort, error) &&
-           ReadHost(s, "bankIP", servers.bankIP, error) && ReadPort(s, "bankPort", servers.bankPort, error) &&
-           ReadHost(s, "hornIP", servers.hornIP, error) && ReadPort(s, "hornPort", servers.hornPort, error) &&
-           ReadHost(s, "taskIP", servers.taskIP, error) && ReadPort(s, "taskPort", servers.taskPort, error);
+    return ReadServerHost(s, "loginIP", servers.loginIP, error) &&
+           ReadServerPort(s, "loginPort", servers.loginPort, error) &&
+           ReadServerHost(s, "bankIP", servers.bankIP, error) &&
+           ReadServerPort(s, "bankPort", servers.bankPort, error) &&
+           ReadServerHost(s, "hornIP", servers.hornIP, error) &&
+           ReadServerPort(s, "hornPort", servers.hornPort, error) &&
+           ReadServerHost(s, "taskIP", servers.taskIP, error) && ReadServerPort(s, "taskPort", servers.taskPort, error);
 }
 
 constexpr uint64_t kMaxMessageBytesLimit = uint64_t(1) << 30;

@@ -1,6 +1,7 @@
 #include "app/ServeCommand.h"
 
 #include "app/NumberFlags.h"
+#include "base/ExitStatus.h"
 #include "tools/GameServer.h"
 #include "tools/GameServerCommands.h"
 #include "tools/UpdateServer.h"
@@ -17,7 +18,6 @@ namespace lumbera {
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kServeFailed = 1;
 constexpr double kDefaultBroadcastSeconds = 5;
 constexpr uint16_t kDefaultGamePort = 9009;

@@ -1,5 +1,6 @@
 #include "tools/KeygenCommand.h"
 
+#include "base/ExitStatus.h"
 #include "base/Quoted.h"
 #include "base/UpdateSignature.h"
 
@@ -18,7 +19,6 @@ namespace lumbera {
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
 // Creates path (never replacing a file) with the given mode and writes bytes; errno-style reason on failure.
 bool CreateNewFile(const std::string& path, std::string_view bytes, mode_t mode, std::string& why, bool& existed) {

@@ -1,5 +1,6 @@
 #include "tools/PackCommand.h"
 
+#include "base/ExitStatus.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/scene/Engine.h"
 #include "tools/BundleAssembler.h"
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kContentError = 1;
-constexpr int kUsageError = 2;
 
 // Why the folders cannot be used, or nothing when they can (OUT_DIR is made here).
 std::optional<std::string> FolderProblem(const fs::path& content, const fs::path& outDir) {

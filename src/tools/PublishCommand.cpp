@@ -1,5 +1,6 @@
 #include "tools/PublishCommand.h"
 
+#include "base/ExitStatus.h"
 #include "base/FileRead.h"
 #include "base/Md5.h"
 #include "base/Quoted.h"
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPublishError = 1;
-constexpr int kUsageError = 2;
 constexpr std::string_view kWho = "lumbera publish";
 // Scripts land in the download folder's script folder.
 constexpr std::string_view kScriptsFolder = "Lua/";
