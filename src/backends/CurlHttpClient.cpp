@@ -25,9 +25,9 @@ struct CurlHttpClient::Request {
     std::atomic<size_t> queuedBytes{0};
 };
 
-namespace {
-
-using Table = std::unordered_map<HttpRequestId, std::shared_ptr<CurlHttpClient::Request>>;
+// Named, not anonymous: CurlHttpClient::Worker holds transfers, and a member of an anonymous type would give
+// the Worker internal linkage in part.
+namespace curl_http_client_detail {
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -45,6 +45,13 @@ struct Transfer {
     bool headSent = false;
     bool paused = false;
 };
+
+} // namespace curl_http_client_detail
+
+namespace {
+
+using curl_http_client_detail::Transfer;
+using Table = std::unordered_map<HttpRequestId, std::shared_ptr<CurlHttpClient::Request>>;
 
 // "HTTP/1.1 404 Not Found\r\n" -> "Not Found"; "HTTP/2 200\r\n" -> "".
 std::string ReasonPhrase(std::string_view line) {

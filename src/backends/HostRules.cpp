@@ -16,7 +16,7 @@ struct RulesError {
     std::string what;
 };
 
-std::string OneLine(std::string text) {
+std::string WithoutLineBreaks(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;
@@ -141,16 +141,16 @@ std::string HostRules::LoadJson(std::string_view text, std::string_view source) 
     } catch (const json::exception& e) { // a syntax error, or a number too large to hold
         std::string what = e.what();
         if (const auto pos = what.find("] "); pos != std::string::npos) what.erase(0, pos + 2);
-        return HostRulesErrorPrefix(source) + "not valid JSON (" + OneLine(what) + ")";
+        return HostRulesErrorPrefix(source) + "not valid JSON (" + WithoutLineBreaks(what) + ")";
     }
     if (!root.is_object()) return HostRulesErrorPrefix(source) + "the top level must be an object of method rules";
     std::map<std::string, HostReply, std::less<>> parsed;
     try {
         for (const auto& [method, rule] : root.items()) parsed[method] = ParseReply(method, rule);
     } catch (const RulesError& e) {
-        return HostRulesErrorPrefix(source) + OneLine(e.what);
+        return HostRulesErrorPrefix(source) + WithoutLineBreaks(e.what);
     } catch (const std::exception& e) {
-        return HostRulesErrorPrefix(source) + OneLine(e.what());
+        return HostRulesErrorPrefix(source) + WithoutLineBreaks(e.what());
     }
     replies_ = std::move(parsed);
     return {};
