@@ -13,7 +13,9 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace anim_api {
 
 // An event as scripts get it: (function name, string, float, int argument).
 using EventHandler = Handler<void(std::string, std::string, float, int)>;
@@ -145,9 +147,10 @@ bool InfoIsName(const AnimatorStateInfo& info, const std::string& name) { return
 std::vector<AnimationClip*> ControllerClips(const AnimatorController& c) { return c.AnimationClips(); }
 std::string ControllerName(const AnimatorController& c) { return c.Name(); }
 
-} // namespace
+} // namespace anim_api
 
 void RegisterAnimApi(lua_State* L) {
+    using namespace anim_api;
     HandlerType<void(std::string, std::string, float, int)>(L, "Animator_OnAnimationEvent");
     HandlerType<void(std::string, std::string, float, int)>(L, "Animation_OnAnimationEvent");
 

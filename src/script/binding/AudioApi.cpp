@@ -7,16 +7,19 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace audio_api {
 
 const std::string& ClipName(const AudioClip& c) { return c.Name(); }
 void PlayOneShot(AudioSource& s, AudioClip* clip, std::optional<float> volumeScale) {
     s.PlayOneShot(clip, volumeScale.value_or(1.0f));
 }
 
-} // namespace
+} // namespace audio_api
 
 void RegisterAudioApi(lua_State* L) {
+    using namespace audio_api;
     Class<AudioClip>(L, "AudioClip").Property<&ClipName>("name");
     using S = AudioSource;
     Class<S>(L, "AudioSource")

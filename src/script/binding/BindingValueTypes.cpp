@@ -12,7 +12,9 @@
 #include <string>
 
 namespace lumbera::script {
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace value_types {
 
 template <class V> V Add(const V& a, const V& b) { return a + b; }
 template <class V> V Subtract(const V& a, const V& b) { return a - b; }
@@ -59,9 +61,10 @@ template <class V> void AddGeometry(Class<V>& c) {
         .template Static<&Distance<V>>("Distance");
 }
 
-} // namespace
+} // namespace value_types
 
 void RegisterValueTypes(lua_State* L) {
+    using namespace value_types;
     Class<glm::vec2> v2(L, "Vector2");
     v2.Static<Ctor<glm::vec2>, Ctor<glm::vec2, float, float>>("New")
         .Field<&glm::vec2::x>("x")

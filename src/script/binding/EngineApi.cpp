@@ -15,31 +15,33 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace engine_api {
 
 // Log lines take any value, as print does.
 struct LogText {
     std::string text;
 };
 
-} // namespace
+} // namespace engine_api
 
-template <> struct Stack<LogText> : StackArg {
+template <> struct Stack<engine_api::LogText> : StackArg {
     static bool Is(lua_State*, int) { return true; }
-    static LogText Get(lua_State* L, int idx) {
+    static engine_api::LogText Get(lua_State* L, int idx) {
         lua_getglobal(L, "tostring");
         lua_pushvalue(L, idx);
         lua_call(L, 1, 1);
         size_t len = 0;
         const char* s = lua_tolstring(L, -1, &len);
-        LogText out{s ? std::string(s, len) : std::string()};
+        engine_api::LogText out{s ? std::string(s, len) : std::string()};
         lua_pop(L, 1);
         return out;
     }
     static std::string Kind(lua_State*) { return "a value"; }
 };
 
-namespace {
+namespace engine_api {
 
 // Tags of the tables that hold static members only.
 struct TimeApi {};
@@ -161,9 +163,10 @@ void RegisterTimeAndLog(lua_State* L) {
         .Static<&WriteLog<LogLevel::Error>>("Error");
 }
 
-} // namespace
+} // namespace engine_api
 
 void RegisterEngineApi(lua_State* L) {
+    using namespace engine_api;
     RegisterValueTypes(L);
     RegisterScene(L);
     RegisterTimeAndLog(L);

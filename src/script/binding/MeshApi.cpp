@@ -14,7 +14,9 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace mesh_api {
 
 Mesh* NewMesh(Engine& engine) { return engine.CreateAsset<Mesh>("Mesh"); }
 
@@ -124,9 +126,10 @@ void RegisterRenderers(lua_State* L) {
         .Property<&Line::UseWorldSpace, &Line::SetUseWorldSpace>("useWorldSpace");
 }
 
-} // namespace
+} // namespace mesh_api
 
 void RegisterMeshApi(lua_State* L) {
+    using namespace mesh_api;
     RegisterAssets(L);
     RegisterPropertyBlock(L);
     RegisterRenderers(L);

@@ -15,7 +15,9 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace render_api {
 
 Camera* MainCamera(Engine& engine) { return Camera::Main(engine); }
 std::vector<Camera*> AllCameras(Engine& engine) { return Camera::AllCameras(engine); }
@@ -91,9 +93,10 @@ void RegisterSpriteRenderer(lua_State* L) {
         .Property<&S::SortingOrder, &S::SetSortingOrder>("sortingOrder");
 }
 
-} // namespace
+} // namespace render_api
 
 void RegisterRenderApi(lua_State* L) {
+    using namespace render_api;
     RegisterRayAndTarget(L);
     RegisterCamera(L);
     RegisterSpriteRenderer(L);

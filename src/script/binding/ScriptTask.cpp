@@ -23,7 +23,9 @@ void ScriptTask::Stop(Engine& engine) {
 }
 
 namespace script {
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace script_task {
 
 bool RunTask(ScriptTask& task, Engine& engine, Component* owner) { return task.Run(engine, owner); }
 void StopTask(ScriptTask& task, Engine& engine) { task.Stop(engine); }
@@ -31,9 +33,10 @@ std::string TaskText(const ScriptTask& task) {
     return task.IsDone() ? "FrameTask (done)" : task.IsRunning() ? "FrameTask (running)" : "FrameTask (not run)";
 }
 
-} // namespace
+} // namespace script_task
 
 void RegisterScriptTask(lua_State* L) {
+    using namespace script_task;
     Class<ScriptTask>(L, "FrameTask")
         .Method<&RunTask>("Run")
         .Method<&StopTask>("Stop")

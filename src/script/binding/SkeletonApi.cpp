@@ -16,7 +16,9 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace skeleton_api {
 
 // Read-only views scripts get of the runtime's parts.
 struct AnimationInfo {
@@ -187,9 +189,10 @@ template <class T> void ComponentMembers(Class<T>& cls) {
         .template Property<&T::Loop, &T::SetLoop>("loop");
 }
 
-} // namespace
+} // namespace skeleton_api
 
 void RegisterSkeletonApi(lua_State* L) {
+    using namespace skeleton_api;
     HandlerType<void(SkeletonTrackEntry*)>(L, "SkeletonAnimationState_OnTrackEntry");
     HandlerType<void(SkeletonTrackEntry*, EventInfo)>(L, "SkeletonAnimationState_OnEvent");
 
@@ -275,8 +278,8 @@ void RegisterSkeletonApi(lua_State* L) {
     ComponentMembers(ui);
 }
 
-namespace {
+namespace skeleton_api {
 SkeletonContent SkeletonDataOf(const Skeleton& s) { return {s.SharedData()}; }
-} // namespace
+} // namespace skeleton_api
 
 } // namespace lumbera::script

@@ -15,7 +15,9 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace tween_api {
 
 // The Ease and LoopType tables: their names read as the numbers SetEase and SetLoops also take.
 struct EaseTable {};
@@ -139,9 +141,10 @@ template <size_t... I> void AddEaseNames(Class<EaseTable>& table, std::index_seq
     (table.StaticProperty<&EaseNumber<static_cast<Ease>(I)>>(std::string(EaseName(static_cast<Ease>(I)))), ...);
 }
 
-} // namespace
+} // namespace tween_api
 
 void RegisterTweenApi(lua_State* L) {
+    using namespace tween_api;
     Class<EaseTable> eases(L, "Ease");
     AddEaseNames(eases, std::make_index_sequence<kEaseCount>{});
     Class<LoopTypeTable>(L, "LoopType")

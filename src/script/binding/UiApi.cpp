@@ -28,7 +28,9 @@
 
 namespace lumbera::script {
 
-namespace {
+// Helpers in a namespace of this file's own rather than an anonymous one: the folder's files compile
+// together in batches, where their helpers' short names would meet.
+namespace ui_api {
 
 void RegisterCanvas(lua_State* L) {
     Class<Canvas>(L, "Canvas")
@@ -205,9 +207,10 @@ void RegisterLayoutAndPointer(lua_State* L) {
         .Static<&PointerScroll>("Scroll");
 }
 
-} // namespace
+} // namespace ui_api
 
 void RegisterUiApi(lua_State* L) {
+    using namespace ui_api;
     RegisterLayoutAndPointer(L);
     RegisterCanvas(L);
     RegisterGraphics(L);
