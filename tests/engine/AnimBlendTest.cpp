@@ -1,3 +1,4 @@
+#include "engine/AnimClips.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
@@ -17,12 +18,7 @@
 namespace lumbera {
 namespace {
 
-AnimationClip* Clip(Engine& engine, const std::string& name, const std::string& json) {
-    std::string error;
-    auto data = ParseAnimationClipJson(json, error);
-    EXPECT_TRUE(data) << error;
-    return engine.CreateAsset<AnimationClip>(name, data ? std::move(*data) : AnimationClipData{});
-}
+using test::Clip;
 
 // A controller whose states all play the clip of their own name.
 AnimatorController* Controller(Engine& engine, const std::string& json, const std::vector<AnimationClip*>& clips) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PixelColours.h"
+
 #include "UiFixture.h"
 #include "backends/Gles3RenderDevice.h"
 #include "engine/draw/CanvasDrawer.h"
@@ -12,8 +14,7 @@
 
 namespace lumbera::test {
 
-using Rgba = std::array<int, 4>;
-inline const RgbaColor kBlack{0, 0, 0, 1};
+inline const RgbaColor kClearBlack{0, 0, 0, 1};
 
 // Lit pixels of a frame inside a rectangle, and their bounds.
 struct Lit {
@@ -35,7 +36,7 @@ protected:
     void Draw() { DrawWith(*drawer); }
     void DrawWith(CanvasDrawer& with) {
         std::string why;
-        ASSERT_TRUE(with.DrawFrame(UiSystem::Of(engine).BuildDrawList(), 720, 1280, kBlack, why)) << why;
+        ASSERT_TRUE(with.DrawFrame(UiSystem::Of(engine).BuildDrawList(), 720, 1280, kClearBlack, why)) << why;
         frame = device->ReadPixels();
     }
     Rgba At(int x, int y) const {

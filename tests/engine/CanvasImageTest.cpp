@@ -10,8 +10,13 @@ namespace {
 
 using test::Rgba;
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
-const Rgba kGray{128, 128, 128, 255}, kMagenta{255, 0, 255, 255}, kBlack{0, 0, 0, 255};
+using test::pixel::kBlack;
+using test::pixel::kBlue;
+using test::pixel::kGray;
+using test::pixel::kGreen;
+using test::pixel::kMagenta;
+using test::pixel::kRed;
+using test::pixel::kYellow;
 
 // Sliced, tiled and filled images drawn on the headless device.
 class CanvasImageTest : public test::CanvasDrawFixture {

@@ -14,6 +14,8 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/RawImage.h"
 
+#include "engine/PixelColours.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,8 +25,11 @@ using namespace lumbera;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+using test::Rgba;
+using test::pixel::kBlack;
+using test::pixel::kBlue;
+using test::pixel::kGreen;
+using test::pixel::kRed;
 
 // An orthographic camera at (0, 0, -10) looking along +z over the 720 x 1280 screen, 100 pixels to a world
 // unit: world (x, y) lands on pixel (360 + 100 x, 640 + 100 y).

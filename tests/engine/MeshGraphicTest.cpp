@@ -17,7 +17,10 @@ namespace {
 
 using test::Rgba;
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+using test::pixel::kBlack;
+using test::pixel::kBlue;
+using test::pixel::kGreen;
+using test::pixel::kRed;
 const glm::vec4 kRedV{1, 0, 0, 1}, kGreenV{0, 1, 0, 1}, kBlueV{0, 0, 1, 1};
 
 // A custom graphic that fills whatever vertices and indices it holds (or refuses with a reason).

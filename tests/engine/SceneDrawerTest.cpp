@@ -13,6 +13,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/DrawList.h"
 
+#include "engine/PixelColours.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,9 +25,11 @@ using namespace lumbera;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
+using test::Rgba;
+using test::pixel::kBlue;
+using test::pixel::kGreen;
+using test::pixel::kRed;
 constexpr int kWidth = 320, kHeight = 240;
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 // Sprites drawn through the scene's cameras on the headless device (under an empty canvas list, as a
 // screenshot draws them), read back per pixel from the bottom-left.

@@ -11,6 +11,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
 
+#include "engine/PixelColours.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,8 +22,11 @@ using namespace lumbera;
 
 namespace {
 
-using Rgba = std::array<int, 4>;
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+using test::Rgba;
+using test::pixel::kBlack;
+using test::pixel::kBlue;
+using test::pixel::kGreen;
+using test::pixel::kRed;
 
 // "body" on the root: the red sprite over [-2, 0] x [-1, 1]; "tip" on the bone "arm", drawn over it: the green
 // sprite over [0.5, 1.5] x [-0.5, 0.5]. "slide" moves arm 2 along x over 1 s.

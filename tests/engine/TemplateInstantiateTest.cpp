@@ -14,7 +14,7 @@ protected:
     const std::vector<std::string>& Awakes() { return engine.Singleton<test::GaugeAwakeLog>().lines; }
 };
 
-const char* kWindow = R"({"name": "Window", "layer": 5,
+const char* kWindowTree = R"({"name": "Window", "layer": 5,
     "components": [{"type": "RectTransform", "fields": {"sizeDelta": [720, 1280]}},
                    {"type": "Gauge", "fields": {
                        "flag": true, "count": -3, "speed": 2, "label": "hi", "offset": [1, 2], "tint": [1, 2, 3, 4],
@@ -25,7 +25,7 @@ const char* kWindow = R"({"name": "Window", "layer": 5,
         {"name": "Button", "components": [{"type": "Gauge", "enabled": false, "fields": {"speed": 7}}]}]}]})";
 
 TEST_F(TemplateInstantiateTest, BuildsTheTreeWithItsFieldsSet) {
-    ObjectTemplate* t = Parse(kWindow);
+    ObjectTemplate* t = Parse(kWindowTree);
     ASSERT_NE(t, nullptr);
     SceneObject* root = t->Instantiate();
     ASSERT_NE(root, nullptr);
@@ -63,7 +63,7 @@ TEST_F(TemplateInstantiateTest, BuildsTheTreeWithItsFieldsSet) {
 }
 
 TEST_F(TemplateInstantiateTest, ReferencesPointInsideEachCopy) {
-    ObjectTemplate* t = Parse(kWindow);
+    ObjectTemplate* t = Parse(kWindowTree);
     ASSERT_NE(t, nullptr);
     SceneObject* parent = engine.CreateObject("Canvas");
     SceneObject* a = t->Instantiate(parent);
@@ -83,7 +83,7 @@ TEST_F(TemplateInstantiateTest, ReferencesPointInsideEachCopy) {
 }
 
 TEST_F(TemplateInstantiateTest, CreationMomentsSeeTheirFieldsAndReferences) {
-    ObjectTemplate* t = Parse(kWindow);
+    ObjectTemplate* t = Parse(kWindowTree);
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->Instantiate(), nullptr);
     // Tree order; the button's creation moment runs although its object is inactive.
