@@ -15,7 +15,7 @@ Dialog* g_dialog = nullptr; // the fixture's, for the free functions below
 
 void SetSure(Handler<void()> h) { g_dialog->sure = std::move(h); }
 void SetToggled(Handler<void(bool)> h) { g_dialog->toggled = std::move(h); }
-void SetScorer(Handler<int(int)> h) { g_dialog->scorer = std::move(h); }
+void SetDialogScorer(Handler<int(int)> h) { g_dialog->scorer = std::move(h); }
 Handler<void()> GetSure() { return g_dialog->sure; }
 size_t SureCount(Handler<void()> h) { return h.Size(); }
 
@@ -29,7 +29,7 @@ void RegisterDialog(lua_State* L) {
     Class<DialogApi>(L, "Dialog")
         .Static<&SetSure>("SetSure")
         .Static<&SetToggled>("SetToggled")
-        .Static<&SetScorer>("SetScorer")
+        .Static<&SetDialogScorer>("SetScorer")
         .Static<&GetSure>("GetSure")
         .Static<&SureCount>("Count");
 }

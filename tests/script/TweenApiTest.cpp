@@ -14,7 +14,7 @@ namespace lumbera::script::test {
 namespace {
 
 // What a shell helper that counts a number up in a label does: an integer tween owned by the label.
-struct Counter {};
+struct CounterApi {};
 TweenHandle CountIn(Engine& engine, Text& label, int from, int to, float seconds) {
     Ref<Text> ref(&label);
     return engine.Singleton<TweenService>().Int(
@@ -32,7 +32,7 @@ protected:
             RegisterEngineApi(L);
             RegisterUiApi(L);
             RegisterTweenApi(L);
-            Class<Counter>(L, "Counter").Static<&CountIn>("CountIn");
+            Class<CounterApi>(L, "Counter").Static<&CountIn>("CountIn");
         });
         engine.SetUncaughtErrorHandler([this](const std::string& m) { uncaught.push_back(m); });
         Run("function near(a, b) return math.abs(a - b) < 1e-4 end");

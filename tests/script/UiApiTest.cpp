@@ -16,12 +16,12 @@ namespace lumbera::script::test {
 namespace {
 
 // Counts clicks and drags.
-class Counter : public Component,
-                public IPointerClickHandler,
-                public IBeginDragHandler,
-                public IDragHandler,
-                public IEndDragHandler {
-    LUMBERA_TYPE(Counter, Component)
+class ClickCounter : public Component,
+                     public IPointerClickHandler,
+                     public IBeginDragHandler,
+                     public IDragHandler,
+                     public IEndDragHandler {
+    LUMBERA_TYPE(ClickCounter, Component)
 public:
     using Component::Component;
     int clicks = 0, drags = 0, ends = 0;
@@ -56,15 +56,15 @@ protected:
         cover->AddComponent<Image>();
         Run("near = function(a, b) return math.abs(a - b) < 1e-3 end");
     }
-    Counter* Button(const char* name, SceneObject* parent, glm::vec2 at) {
+    ClickCounter* Button(const char* name, SceneObject* parent, glm::vec2 at) {
         SceneObject* o = engine.CreateObject(name, parent);
         o->AddComponent<RectTransform>()->SetSizeDelta({200, 80});
         o->GetComponent<RectTransform>()->SetAnchoredPosition(at);
         o->AddComponent<Image>();
-        return o->AddComponent<Counter>();
+        return o->AddComponent<ClickCounter>();
     }
-    Counter* ok = nullptr;
-    Counter* hidden = nullptr;
+    ClickCounter* ok = nullptr;
+    ClickCounter* hidden = nullptr;
 };
 
 TEST_F(UiApiTest, ClickGoesThroughTheHitTestInTheNextInputPass) {

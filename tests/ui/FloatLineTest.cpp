@@ -19,7 +19,7 @@ using lumbera::test::UiFixture;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 32;
+constexpr double kSwayStep = 1.0 / 32;
 
 // A line made by script on the object "Tassel" at (1, 2, 0), with both sway shapes set.
 class FloatLine : public UiFixture {
@@ -33,7 +33,7 @@ protected:
             "line.ac = {0, 0.1, 1, 0.3}; line.ac2 = {1, 0, 0, 0.2}\n" +
             settings);
         FloatLineManager* line = engine.Find("Tassel")->GetComponent<FloatLineManager>();
-        engine.Step(kFrame);
+        engine.Step(kSwayStep);
         return line;
     }
     static glm::vec3 PointAt(FloatLineManager& line, size_t k) { return line.objList.at(k)->GetTransform().Position(); }
@@ -82,20 +82,20 @@ TEST_F(FloatLine, TheStartPhaseIsReducedBy360KeepingItsSign) {
         FloatLineManager* line = MakeLine("line.startPhase = " + std::to_string(c.given));
         EXPECT_FLOAT_EQ(line->startPhase, c.reduced);
         engine.Destroy(&line->GetSceneObject());
-        engine.Step(kFrame);
+        engine.Step(kSwayStep);
     }
 }
 
 TEST_F(FloatLine, MovedObjectIsTrailedByThePointsWhichSettleAgain) {
     FloatLineManager* line = MakeLine();
     Lua("GameUtils.SetPosition(tassel, 2, 2, 0)");
-    engine.Step(kFrame);
+    engine.Step(kSwayStep);
     EXPECT_FLOAT_EQ(PointAt(*line, 0).x, 1.75f) << "three quarters of the gap in one frame";
-    for (int i = 0; i < 3; ++i) engine.Step(kFrame);
+    for (int i = 0; i < 3; ++i) engine.Step(kSwayStep);
     for (size_t k = 1; k < 12; ++k)
         EXPECT_LT(PointAt(*line, k).x, PointAt(*line, k - 1).x) << "lags more down the line";
     EXPECT_EQ(Drawn(*line, 0).x, 2.0f);
-    for (int i = 0; i < 80; ++i) engine.Step(kFrame);
+    for (int i = 0; i < 80; ++i) engine.Step(kSwayStep);
     for (size_t k = 0; k < 12; ++k) {
         EXPECT_NEAR(PointAt(*line, k).x, 2.0f, 1e-4f) << k;
         EXPECT_NEAR(PointAt(*line, k).y, 2.0f - 0.05f * float(k + 1), 1e-4f) << k;
@@ -120,7 +120,7 @@ TEST_F(FloatLine, AStretchedLinkDrawsWithoutSway) {
         y -= 0.05f + extra;
         line->objList[k]->GetTransform().SetPosition({1.0f, y, 0.0f});
     }
-    engine.Step(kFrame);
+    engine.Step(kSwayStep);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
         const float offset = Drawn(*line, c.link).x - PointAt(*line, c.link).x;
@@ -133,7 +133,7 @@ TEST_F(FloatLine, AStretchedLinkDrawsWithoutSway) {
 
 TEST_F(FloatLine, TheBlendRisesOncePerPointAndTurnsBackPastEitherEnd) {
     FloatLineManager* line = MakeLine();
-    EXPECT_NEAR(line->mixvalue, 11 * 0.01 * kFrame, 1e-7);
+    EXPECT_NEAR(line->mixvalue, 11 * 0.01 * kSwayStep, 1e-7);
     EXPECT_EQ(line->mixDir, 1.0f);
 
     const struct {
@@ -145,7 +145,7 @@ TEST_F(FloatLine, TheBlendRisesOncePerPointAndTurnsBackPastEitherEnd) {
         SCOPED_TRACE(c.from);
         line->mixvalue = c.from;
         line->mixDir = -c.dir;
-        engine.Step(kFrame);
+        engine.Step(kSwayStep);
         EXPECT_EQ(line->mixDir, c.dir);
         EXPECT_GE(line->mixSpeed, c.minSpeed);
         EXPECT_LT(line->mixSpeed, c.maxSpeed);
@@ -160,12 +160,12 @@ TEST_F(FloatLine, ASeededRunSwaysTheSameWayAgain) {
         std::vector<float> trace;
         for (int frame = 0; frame < 40; ++frame) {
             if (frame == 10) line->mixvalue = -0.2f;
-            engine.Step(kFrame);
+            engine.Step(kSwayStep);
             trace.push_back(line->mixSpeed);
             for (size_t k = 0; k < 12; ++k) trace.push_back(Drawn(*line, k).x);
         }
         engine.Destroy(&line->GetSceneObject());
-        for (int i = 0; i < 14; ++i) engine.Step(kFrame); // the points go one link a frame
+        for (int i = 0; i < 14; ++i) engine.Step(kSwayStep); // the points go one link a frame
         return trace;
     };
     const std::vector<float> first = run(42);
@@ -177,7 +177,7 @@ TEST_F(FloatLine, PointsGoOnceTheObjectAboveThemIsGone) {
     FloatLineManager* line = MakeLine();
     std::vector<Ref<SceneObject>> points = line->objList;
     engine.Destroy(&line->GetSceneObject());
-    for (int i = 0; i < 14; ++i) engine.Step(kFrame);
+    for (int i = 0; i < 14; ++i) engine.Step(kSwayStep);
     for (const Ref<SceneObject>& p : points) EXPECT_FALSE(p.Alive());
     EXPECT_EQ(engine.FindByName("0"), nullptr);
 }
@@ -201,7 +201,7 @@ TEST_F(FloatLine, TemplateSetsTheFieldsAndRefusesACurveThatIsNoPairs) {
     EXPECT_TRUE(line->GetAc2().empty());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Cannot set curve 'ac2' of FloatLineManager on 'Tassel'"));
     EXPECT_EQ(line->Anispeed, 7.0f);
-    engine.Step(kFrame);
+    engine.Step(kSwayStep);
     EXPECT_EQ(line->objList.size(), 4u);
     EXPECT_EQ(line->lr->PositionCount(), 4);
 }

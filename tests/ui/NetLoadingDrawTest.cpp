@@ -18,24 +18,24 @@ using lumbera::test::UiFixture;
 
 namespace {
 
-constexpr int kWidth = 720, kHeight = 1280;
+constexpr int kFrameWidth = 720, kFrameHeight = 1280;
 
 // The shell's overlay drawn headless on a 720 x 1280 screen over a black clear.
 class NetLoadingDraw : public UiFixture {
 protected:
     void SetUp() override {
         std::string why;
-        device = OpenHeadlessRenderDevice(kWidth, kHeight, why);
+        device = OpenHeadlessRenderDevice(kFrameWidth, kFrameHeight, why);
         if (!device) GTEST_SKIP() << "no headless drawing here: " << why;
         drawer = std::make_unique<CanvasDrawer>(*device);
-        engine.Singleton<Screen>().SetSize(kWidth, kHeight);
+        engine.Singleton<Screen>().SetSize(kFrameWidth, kFrameHeight);
         Boot();
     }
     // Lit pixels in the frame and in the central 200 x 200 square.
     std::pair<int, int> DrawLit() {
         std::string why;
-        EXPECT_TRUE(
-            drawer->DrawFrame(UiSystem::Of(engine).BuildDrawList(), kWidth, kHeight, RgbaColor{0, 0, 0, 1}, why))
+        EXPECT_TRUE(drawer->DrawFrame(UiSystem::Of(engine).BuildDrawList(), kFrameWidth, kFrameHeight,
+                                      RgbaColor{0, 0, 0, 1}, why))
             << why;
         frame = device->ReadPixels();
         int all = 0, centre = 0;
@@ -44,7 +44,7 @@ protected:
                 const uint8_t* p = frame.rgba.data() + (size_t(y) * size_t(frame.width) + size_t(x)) * 4;
                 if (p[0] + p[1] + p[2] == 0) continue;
                 ++all;
-                if (std::abs(x - kWidth / 2) < 100 && std::abs(y - kHeight / 2) < 100) ++centre;
+                if (std::abs(x - kFrameWidth / 2) < 100 && std::abs(y - kFrameHeight / 2) < 100) ++centre;
             }
         return {all, centre};
     }

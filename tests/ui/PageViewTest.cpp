@@ -26,8 +26,8 @@ using lumbera::test::UiFixture;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kWidth = 720, kHeight = 1280;
+constexpr double kPageFrame = 1.0 / 60.0;
+constexpr int kScreenWidth = 720, kScreenHeight = 1280;
 
 const char* kPagerScript = R"(
 local M = {}
@@ -84,7 +84,7 @@ class PageViewTest : public UiFixture {
 protected:
     // A window of that name with a page view, for Show after Boot.
     void AddPager(const std::string& name, int contentWidth, int pages) {
-        engine.Singleton<Screen>().SetSize(kWidth, kHeight);
+        engine.Singleton<Screen>().SetSize(kScreenWidth, kScreenHeight);
         Script("UI/PagerWin.lua", kPagerScript);
         WindowBundle("UI/" + name, PagerJson(name, contentWidth, pages));
     }
@@ -110,14 +110,14 @@ protected:
         Frames(2);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Step(kFrame);
+        for (int i = 0; i < n; ++i) engine.Step(kPageFrame);
     }
     float Position() const { return scroll->HorizontalNormalizedPosition(); }
     // Frames until the view rests (at most two seconds of them).
     void Settle() {
         for (int i = 0; i < 120; ++i) {
             const float before = Position();
-            engine.Step(kFrame);
+            engine.Step(kPageFrame);
             if (Position() == before && !PointerInput::Of(engine).Busy()) return;
         }
     }
@@ -177,12 +177,12 @@ TEST_F(PageViewTest, AFlingReleasedOnAPageStaysOnIt) {
     const std::pair<K, float> actions[] = {{K::Down, 500}, {K::Move, 480}, {K::Move, 280}, {K::Move, 80}, {K::Up, 80}};
     for (const auto& [kind, x] : actions) {
         input.Push({kind, {x, 640}, {}, 0});
-        engine.Step(kFrame);
+        engine.Step(kPageFrame);
     }
     EXPECT_EQ(pager->curIndex, 1);
     for (int i = 0; i < 30; ++i) {
         EXPECT_NEAR(Position(), 1.0f / 3, 1e-5) << "frame " << i << " after the release";
-        engine.Step(kFrame);
+        engine.Step(kPageFrame);
     }
 }
 
@@ -201,13 +201,13 @@ TEST_F(PageViewTest, TheGlideAcceleratesAndLandsOnThePage) {
         std::vector<float> shares; // of the way left, per frame
         while (std::abs(Position() - target) > 1e-5f && shares.size() < 600) {
             const float left = target - Position();
-            engine.Step(kFrame);
+            engine.Step(kPageFrame);
             shares.push_back(1 - (target - Position()) / left);
         }
         ASSERT_NEAR(Position(), target, 1e-5) << "speed " << speeds[s];
         ASSERT_GE(shares.size(), 2u);
         for (size_t i = 0; i + 1 < shares.size(); ++i)
-            EXPECT_NEAR(shares[i], float(i + 1) * kFrame * speeds[s], 1e-3) << "frame " << i;
+            EXPECT_NEAR(shares[i], float(i + 1) * kPageFrame * speeds[s], 1e-3) << "frame " << i;
         EXPECT_LT(shares[shares.size() - 2], 1) << "it lands before it would cover the whole way";
         framesAt[s] = int(shares.size());
         const float landed = Position();
@@ -308,21 +308,21 @@ TEST_F(PageViewTest, AContentAsWideAsTheViewPutsEveryPageAtTheStart) {
         EXPECT_FLOAT_EQ(Position(), 0);
         EXPECT_FLOAT_EQ(pager->targethorizontal, 0);
         Windows().CloseAll(true);
-        engine.Step(kFrame);
+        engine.Step(kPageFrame);
     }
 }
 
 // Drawn headless, the view shows the page it turned to and nothing of the others.
 TEST_F(PageViewTest, TheViewShowsThePageItTurnedTo) {
     std::string why;
-    std::unique_ptr<IRenderDevice> device = OpenHeadlessRenderDevice(kWidth, kHeight, why);
+    std::unique_ptr<IRenderDevice> device = OpenHeadlessRenderDevice(kScreenWidth, kScreenHeight, why);
     if (!device) GTEST_SKIP() << "no headless drawing here: " << why;
     CanvasDrawer drawer(*device);
     ASSERT_NO_FATAL_FAILURE(Open());
     auto draw = [&] {
         std::string error;
-        EXPECT_TRUE(
-            drawer.DrawFrame(UiSystem::Of(engine).BuildDrawList(), kWidth, kHeight, RgbaColor{0, 0, 0, 1}, error))
+        EXPECT_TRUE(drawer.DrawFrame(UiSystem::Of(engine).BuildDrawList(), kScreenWidth, kScreenHeight,
+                                     RgbaColor{0, 0, 0, 1}, error))
             << error;
         return device->ReadPixels();
     };

@@ -18,7 +18,7 @@ using lumbera::test::UiFixture;
 
 namespace {
 
-constexpr double kFrame = 0.1;
+constexpr double kRollStep = 0.1;
 
 const char* kRollScript = R"(
 local M = {}
@@ -54,14 +54,14 @@ protected:
         UIMonoBehaviour* ui = Windows().CreateUIByName(name, false);
         if (!ui) return nullptr;
         UIContentRoll* roll = ui->GetSceneObject().Find("Viewport/Notice")->GetComponent<UIContentRoll>();
-        engine.Step(kFrame); // starts it
+        engine.Step(kRollStep); // starts it
         return roll;
     }
     // How far the notice has moved up from where it started.
     static float Risen(const UIContentRoll& roll) { return roll.GetTransform().LocalPosition().y - roll.rectOriginY; }
     // Steps until the game clock has moved on by `seconds`.
     void Run(double seconds) {
-        for (int i = 0, n = int(std::lround(seconds / kFrame)); i < n; ++i) engine.Step(kFrame);
+        for (int i = 0, n = int(std::lround(seconds / kRollStep)); i < n; ++i) engine.Step(kRollStep);
     }
 };
 
@@ -88,24 +88,24 @@ TEST_F(UIContentRollTest, CrawlsPausesAtTheEndJumpsBackPausesAndCrawlsAgain) {
         const double crawl = travel / c.speed;
         // Half-way through the crawl it has risen half the way.
         Run(crawl / 2);
-        EXPECT_NEAR(Risen(*roll), travel / 2, c.speed * kFrame * 1.5);
+        EXPECT_NEAR(Risen(*roll), travel / 2, c.speed * kRollStep * 1.5);
         EXPECT_TRUE(roll->isRoll);
         // At the end it stops within a frame's step past it and stays there through the pause.
-        Run(crawl / 2 + 2 * kFrame);
+        Run(crawl / 2 + 2 * kRollStep);
         const float atEnd = Risen(*roll);
         EXPECT_GE(atEnd, travel);
-        EXPECT_LE(atEnd, travel + c.speed * kFrame * 1.01f);
+        EXPECT_LE(atEnd, travel + c.speed * kRollStep * 1.01f);
         EXPECT_FALSE(roll->isRoll);
-        Run(c.wait - 3 * kFrame);
+        Run(c.wait - 3 * kRollStep);
         EXPECT_EQ(Risen(*roll), atEnd);
         // Then back at the top, still for as long again.
-        Run(4 * kFrame);
+        Run(4 * kRollStep);
         EXPECT_EQ(Risen(*roll), 0);
-        Run(c.wait - 5 * kFrame);
+        Run(c.wait - 5 * kRollStep);
         EXPECT_EQ(Risen(*roll), 0);
         EXPECT_FALSE(roll->isRoll);
         // And crawling again.
-        Run(6 * kFrame);
+        Run(6 * kRollStep);
         EXPECT_TRUE(roll->isRoll);
         EXPECT_TRUE(roll->canStartCoroutine);
         EXPECT_GT(Risen(*roll), 0);
@@ -144,9 +144,9 @@ TEST_F(UIContentRollTest, HiddenDuringThePauseItStillRollsOnWhenShownAgain) {
     notice.SetActive(false);
     Run(20);
     notice.SetActive(true);
-    Run(5 + 2 * kFrame);
+    Run(5 + 2 * kRollStep);
     EXPECT_EQ(Risen(*roll), 0);
-    Run(5 + 2 * kFrame);
+    Run(5 + 2 * kRollStep);
     EXPECT_TRUE(roll->isRoll);
     EXPECT_GT(Risen(*roll), 0);
 }
@@ -163,7 +163,7 @@ TEST_F(UIContentRollTest, WithoutAParentItSaysSoAndStaysPut) {
     UIMonoBehaviour* ui = Windows().CreateUIByName("Lone", false);
     ASSERT_NE(ui, nullptr);
     SceneObject* notice = ui->GetSceneObject().Find("Notice");
-    engine.Step(kFrame);
+    engine.Step(kRollStep);
     const glm::vec3 start = notice->GetTransform().LocalPosition();
     Run(3);
     EXPECT_EQ(notice->GetTransform().LocalPosition(), start);

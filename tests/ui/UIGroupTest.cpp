@@ -22,7 +22,7 @@ using lumbera::test::UiFixture;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kGroupFrame = 1.0 / 60.0;
 
 // A window with a 200 x 400 list centred on the 720 x 1280 screen (screen x 260..460, y 440..840): items
 // 100 x 50, no inertia so a drag's end is where the content stays.
@@ -74,7 +74,7 @@ protected:
             fills, fillLog, data = {}, {}, {}
             WindowMgr.Instance:CreateUIByName("ListWin", false)
         )");
-        engine.Step(kFrame);
+        engine.Step(kGroupFrame);
         group = Cast<UIGroup>(engine.FindByName("List")->GetComponent<UIGroup>());
         ASSERT_NE(group, nullptr);
     }
@@ -153,7 +153,7 @@ TEST_F(UIGroupTest, TenThousandItemsDraggedEndToEndFillEachIndexOnceAsItEntersTh
         input.Drag({360, 450}, {0, 660}, 0.1);
         do {
             const std::vector<int> before = Shown();
-            engine.Step(kFrame);
+            engine.Step(kGroupFrame);
             ++frames;
             const std::vector<int> now = Shown();
             std::vector<int> entered;
@@ -171,8 +171,8 @@ TEST_F(UIGroupTest, TenThousandItemsDraggedEndToEndFillEachIndexOnceAsItEntersTh
     EXPECT_EQ(Global("many"), "0");
 
     input.Drag({360, 800}, {0, -300}, 0.1);
-    while (input.Busy()) engine.Step(kFrame);
-    engine.Step(kFrame);
+    while (input.Busy()) engine.Step(kGroupFrame);
+    engine.Step(kGroupFrame);
     // From the last window (9992 on) back to the current line: what came into view was filled.
     const int line = group->curScrollPerLineIndex;
     EXPECT_LT(line, 9992 - 3);
@@ -221,7 +221,7 @@ TEST_F(UIGroupTest, ArrangementsPlaceCellsWithGapsAndMargins) {
         EXPECT_EQ(group->scrollRect->Vertical(), c.vertical);
         EXPECT_EQ(group->GetLocalPositionByIndex(7), c.seventh);
         ExpectConsistent(c.name);
-        engine.Step(kFrame); // the objects of the last init go
+        engine.Step(kGroupFrame); // the objects of the last init go
     }
     Lua("p = list:GetLocalPositionByIndex(7) px, py = string.format('%g', p.x), string.format('%g', p.y)");
     EXPECT_EQ(Global("px"), "110");
@@ -255,14 +255,14 @@ TEST_F(UIGroupTest, InsertAndDeleteKeepTheVisibleItemsConsistent) {
         Lua("list:OnInit(30)");
         if (c.scrolledToLine > 0) {
             Grid()->SetAnchoredPosition({0, 50.0f * c.scrolledToLine});
-            engine.Step(kFrame);
+            engine.Step(kGroupFrame);
         }
         ASSERT_EQ(group->curScrollPerLineIndex, c.scrolledToLine);
         Lua(c.edit);
         EXPECT_EQ(group->dataCount, c.count);
         EXPECT_EQ(Grid()->GetRect().height, 50.0f * c.count);
         ExpectConsistent(c.name);
-        engine.Step(kFrame);
+        engine.Step(kGroupFrame);
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(UIGroupTest, EmptyingAndRefillingDoesNotPileUpItemObjects) {
         Lua("for i = 1, 20 do list:DelItem(0) end");
         EXPECT_EQ(group->dataCount, 0);
         Lua("for i = 1, 20 do list:AddEndItem() end");
-        engine.Step(kFrame);
+        engine.Step(kGroupFrame);
         EXPECT_EQ(group->dataCount, 20);
         EXPECT_LE(ItemObjects(), 9u) << "round " << round;
         EXPECT_EQ(ItemObjects(), group->listItem.size() + group->unUseItem.size()) << "round " << round;

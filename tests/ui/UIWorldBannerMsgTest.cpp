@@ -18,7 +18,7 @@ using lumbera::test::UiFixture;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 32;
+constexpr double kBannerStep = 1.0 / 32;
 
 // The shell's own banner template (the package has none), driven from scripts on the manual clock.
 class WorldBanner : public UiFixture {
@@ -42,7 +42,7 @@ protected:
         float prev = X();
         bool movingLeft = false;
         for (int frame = 0; frame < maxFrames && Shown(); ++frame) {
-            engine.Step(kFrame);
+            engine.Step(kBannerStep);
             const float x = X();
             if (x < prev && !movingLeft) passes.push_back(Label()->GetText());
             movingLeft = x < prev;
@@ -55,7 +55,7 @@ protected:
     int FramesShown() {
         int frames = 0;
         while (Shown() && frames < 5000) {
-            engine.Step(kFrame);
+            engine.Step(kBannerStep);
             ++frames;
         }
         return frames;
@@ -76,15 +76,15 @@ TEST_F(WorldBanner, FirstMessageOpensTheBannerWindowAndScrollsItAcrossAtTheSpeed
     const float w = Label()->PreferredWidth();
     ASSERT_GT(w, 0.0f);
     const double duration = (w + 450.0) / 80.0;
-    const double perFrame = (w + 900.0) / duration * kFrame; // the text's travel in one frame
-    const int half = int(duration / 2 / kFrame);
-    for (int i = 0; i < half; ++i) engine.Step(kFrame);
-    EXPECT_NEAR(X(), 450.0 - (w + 900.0) * (half * kFrame / duration), perFrame + 0.01);
+    const double perFrame = (w + 900.0) / duration * kBannerStep; // the text's travel in one frame
+    const int half = int(duration / 2 / kBannerStep);
+    for (int i = 0; i < half; ++i) engine.Step(kBannerStep);
+    EXPECT_NEAR(X(), 450.0 - (w + 900.0) * (half * kBannerStep / duration), perFrame + 0.01);
 
-    const int end = int(std::ceil(duration / kFrame));
-    for (int i = half; i < end - 1; ++i) engine.Step(kFrame);
+    const int end = int(std::ceil(duration / kBannerStep));
+    for (int i = half; i < end - 1; ++i) engine.Step(kBannerStep);
     EXPECT_TRUE(Shown()) << "the pass lasts (w + 450) / 80 seconds";
-    for (int i = 0; i < 3; ++i) engine.Step(kFrame);
+    for (int i = 0; i < 3; ++i) engine.Step(kBannerStep);
     EXPECT_NEAR(X(), -(w + 450.0f), 0.01f);
     EXPECT_FALSE(Shown());
     EXPECT_FALSE(Scrolling());
@@ -179,11 +179,11 @@ TEST_F(WorldBanner, ABannerTakenAwayMidPassStillShowsTheNextMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lua("UIWorldBannerMsg.AddMsg('interrupted'); UIWorldBannerMsg.AddMsg('queued')");
-        for (int i = 0; i < 5; ++i) engine.Step(kFrame);
+        for (int i = 0; i < 5; ++i) engine.Step(kBannerStep);
         ASSERT_TRUE(Shown());
         Ref<UIWorldBannerMsg> before(Banner());
         c.takeAway(*before);
-        engine.Step(kFrame);
+        engine.Step(kBannerStep);
         EXPECT_EQ(before.Alive(), !c.newWindow);
         EXPECT_FALSE(Scrolling());
 
@@ -238,7 +238,7 @@ TEST_F(WorldBannerPackage, APackageBannerTemplateIsUsedInsteadOfTheShells) {
 TEST_F(WorldBannerPackage, AWindowWithoutTheBannerComponentIsRefusedAndClosed) {
     BootWith(WindowJson("UIWorldBannerMsg", ""));
     EXPECT_THAT(ErrorOf("UIWorldBannerMsg.AddMsg('lost')"), testing::HasSubstr("has no UIWorldBannerMsg"));
-    engine.Step(kFrame);
+    engine.Step(kBannerStep);
     EXPECT_EQ(Banner(), nullptr);
     EXPECT_EQ(Windows().GetUIByName("UIWorldBannerMsg"), nullptr);
 }
