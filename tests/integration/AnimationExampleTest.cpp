@@ -1,6 +1,7 @@
 // The animation example's creature scene run headless: what it prints and what its frames show.
 #include "backends/PngJpegImageCodec.h"
 #include "base/FileRead.h"
+#include "integration/RunOutput.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -16,14 +17,6 @@
 using namespace lumbera::test;
 
 namespace {
-
-constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
-constexpr int kWidth = 720, kHeight = 1280;
-
-std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int yFromTop) {
-    const uint8_t* p = image.rgba.data() + (size_t(yFromTop) * size_t(image.width) + size_t(x)) * 4;
-    return {p[0], p[1], p[2]};
-}
 
 struct CreatureRun {
     ProcessResult result;
@@ -63,7 +56,7 @@ protected:
             run.image = lumbera::PngJpegImageCodec()
                             .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
                             .image;
-            run.drawn = run.image.width == kWidth && run.image.height == kHeight;
+            run.drawn = run.image.width == kExampleWidth && run.image.height == kExampleHeight;
         }
         return run;
     }
@@ -110,9 +103,9 @@ TEST_F(AnimationExample, TheCreatureActsIsHurtAndDiesBellyUp) {
     };
     EXPECT_EQ(CreatureLines(run.result.out), expected) << run.result.out;
     if (!run.drawn) GTEST_SKIP() << run.result.err;
-    EXPECT_TRUE(Pale(Rgb(run.image, 230, 608))) << "belly up";
-    EXPECT_TRUE(Orange(Rgb(run.image, 230, 680)));
-    EXPECT_FALSE(Orange(Rgb(run.image, 500, 640))) << "nothing in the right half";
+    EXPECT_TRUE(Pale(RgbAt(run.image, 230, 608))) << "belly up";
+    EXPECT_TRUE(Orange(RgbAt(run.image, 230, 680)));
+    EXPECT_FALSE(Orange(RgbAt(run.image, 500, 640))) << "nothing in the right half";
 }
 
 // With the figure scene drawing from the same seeded generator, the second hurt (3.2 s) is the flash.
@@ -126,13 +119,13 @@ TEST_F(AnimationExample, TheFlashTintsTheBodyAndIdleShowsItUpright) {
         const CreatureRun run = RunFor(c.frames);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         if (!run.drawn) GTEST_SKIP() << run.result.err;
-        const auto body = Rgb(run.image, 230, 640);
+        const auto body = RgbAt(run.image, 230, 640);
         EXPECT_GT(body[0], 220);
         if (c.flashing)
             EXPECT_LT(body[1], 110) << "towards the hit colour: " << body[1];
         else
             EXPECT_TRUE(Orange(body)) << body[0] << "," << body[1] << "," << body[2];
-        EXPECT_TRUE(Pale(Rgb(run.image, 230, 680)) || c.flashing) << "belly down";
+        EXPECT_TRUE(Pale(RgbAt(run.image, 230, 680)) || c.flashing) << "belly down";
     }
 }
 
@@ -146,7 +139,7 @@ TEST_F(AnimationExample, LeaveShrinksTheCreatureAway) {
     if (!run.drawn) GTEST_SKIP() << run.result.err;
     int orange = 0;
     for (int y = 540; y < 740; y += 4)
-        for (int x = 0; x < kWidth / 2; x += 4) orange += Orange(Rgb(run.image, x, y));
+        for (int x = 0; x < kExampleWidth / 2; x += 4) orange += Orange(RgbAt(run.image, x, y));
     EXPECT_EQ(orange, 0) << "gone";
 }
 

@@ -1,3 +1,4 @@
+#include "integration/RunOutput.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -6,8 +7,6 @@
 using namespace lumbera::test;
 
 namespace {
-
-std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 // Usage errors name what was wrong and end with status 2 before anything runs.
 TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {

@@ -2,6 +2,7 @@
 // steered left, and the frame shows both where the scene puts them.
 #include "backends/PngJpegImageCodec.h"
 #include "base/FileRead.h"
+#include "integration/RunOutput.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -16,19 +17,12 @@ using namespace lumbera::test;
 
 namespace {
 
-constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
-
-std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int yFromTop) {
-    const uint8_t* p = image.rgba.data() + (size_t(yFromTop) * size_t(image.width) + size_t(x)) * 4;
-    return {p[0], p[1], p[2]};
-}
-
 // Pixels in the box (from the top-left) close to the colour.
 int Near(const lumbera::PixelImage& image, int x0, int y0, int x1, int y1, std::array<int, 3> colour) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            const auto p = Rgb(image, x, y);
+            const auto p = RgbAt(image, x, y);
             if (std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) < 40) ++n;
         }
     return n;

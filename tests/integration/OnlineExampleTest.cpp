@@ -1,3 +1,4 @@
+#include "integration/RunOutput.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 #include "tools/GameServer.h"
@@ -11,12 +12,6 @@ using namespace lumbera::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 // The online example, packed and pointed at a server of this test the way its run script does it, logs in,
 // times ten echoes, hears broadcasts and quits.
@@ -44,7 +39,7 @@ TEST(OnlineExample, LogsInEchoesAndHearsBroadcasts) {
                                             "online: done"};
     for (const std::string& line : lines)
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out << r.err;
-    EXPECT_EQ(Count(r.out, "online: round trip "), 10u) << r.out;
+    EXPECT_EQ(CountOf(r.out, "online: round trip "), 10u) << r.out;
     const GameServerCounters counted = server.Counters();
     EXPECT_EQ(counted.logins, 1u);
     EXPECT_EQ(counted.received, 12u) << "login, heartbeat, ten echoes";

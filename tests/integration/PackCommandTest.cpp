@@ -12,6 +12,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/template/ObjectTemplate.h"
 #include "engine/ui/Text.h"
+#include "integration/RunOutput.h"
 #include "support/FontFiles.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
@@ -34,18 +35,6 @@ std::string PngBytes(int width, int height) {
     auto encoded = PngJpegImageCodec().EncodePng(image);
     return std::string(encoded.bytes.begin(), encoded.bytes.end());
 }
-
-// Every file below a folder, by its relative path, with its bytes.
-std::map<std::string, std::string> Files(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
-        out[e.path().lexically_relative(root).generic_string()] = ReadWholeFile(e.path()).value_or("");
-    }
-    return out;
-}
-
-size_t Lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
 
 constexpr const char* kWindow = R"({"name": "Window", "components": [{"type": "RectTransform",
     "fields": {"sizeDelta": [720, 1280]}}], "children": [{"name": "Title", "components": [{"type": "RectTransform"},
@@ -85,12 +74,12 @@ TEST_F(PackCommand, SameContentGivesSameBytesAndAChangeTouchesOnlyItsBundle) {
     TempDir second, third;
     ASSERT_EQ(Pack().status, 0);
     ASSERT_EQ(Pack(second.Path()).status, 0);
-    auto first = Files(out.Path());
-    EXPECT_EQ(first, Files(second.Path()));
+    auto first = FilesBelow(out.Path());
+    EXPECT_EQ(first, FilesBelow(second.Path()));
 
     content.Write("Common/Strings.txt", "hello, world");
     ASSERT_EQ(Pack(third.Path()).status, 0);
-    auto changed = Files(third.Path());
+    auto changed = FilesBelow(third.Path());
     ASSERT_EQ(changed.size(), first.size());
     for (const auto& [file, bytes] : first) {
         SCOPED_TRACE(file);
@@ -102,7 +91,7 @@ TEST_F(PackCommand, BundlesAreNamedByTheirLowerCasePathWithCompleteDependenciesI
     WriteGame();
     auto r = Pack();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Files(out.Path()).size(), 4u);
+    EXPECT_EQ(FilesBelow(out.Path()).size(), 4u);
     for (const char* file : {"common", "ui/login", "ui/ui3dgunselect", "StreamingAssets"}) {
         EXPECT_TRUE(fs::is_regular_file(out.Path() / file)) << file;
     }
@@ -223,7 +212,7 @@ TEST_F(PackCommand, ContentFaultsEndWithStatus1AndOneClearLine) {
         for (const auto& [file, text] : c.files) dir.Write(file, text);
         auto r = RunProcess(LumberaExe().string(), {"pack", dir.Path().string(), target.Path().string()});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+        EXPECT_EQ(LineCount(r.err), 1u) << r.err;
         for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in " << r.err;
         EXPECT_FALSE(fs::exists(target.Path() / "StreamingAssets")); // no manifest for bad content
     }
@@ -232,7 +221,7 @@ TEST_F(PackCommand, ContentFaultsEndWithStatus1AndOneClearLine) {
 TEST_F(PackCommand, EmptyContentGivesOnlyTheManifest) {
     auto r = Pack();
     ASSERT_EQ(r.status, 0) << r.err;
-    auto files = Files(out.Path());
+    auto files = FilesBelow(out.Path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files.begin()->first, "StreamingAssets");
     EXPECT_EQ(Manifest(out.Path()), BundleManifestData{});
@@ -244,7 +233,7 @@ TEST_F(PackCommand, ProgressLinesOffATerminalAndASummary) {
     auto r = Pack();
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "[1/4] common\n[2/4] ui/login\n[3/4] ui/ui3dgunselect\n[4/4] StreamingAssets\n");
-    EXPECT_EQ(Lines(r.out), 1u);
+    EXPECT_EQ(LineCount(r.out), 1u);
     EXPECT_NE(r.out.find("Packed 3 bundles, 5 assets, "), std::string::npos) << r.out; // Icon: texture + sprite
 }
 
@@ -265,7 +254,7 @@ TEST_F(PackCommand, UnusableFoldersAreOneLineAndStatus2) {
         SCOPED_TRACE(c.what);
         auto r = RunProcess(LumberaExe().string(), {"pack", c.contentDir.string(), c.outDir.string()});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(Lines(r.err), 1u) << r.err;
+        EXPECT_EQ(LineCount(r.err), 1u) << r.err;
     }
     EXPECT_FALSE(fs::exists(content.Path() / "out"));
 }

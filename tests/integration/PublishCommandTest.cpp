@@ -1,6 +1,7 @@
 #include "base/FileRead.h"
 #include "base/Md5.h"
 #include "base/UpdateSignature.h"
+#include "integration/RunOutput.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -17,17 +18,6 @@ using namespace lumbera::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file below a folder, by its relative path, with its bytes.
-std::map<std::string, std::string> Files(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    if (!fs::exists(root)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
-        out[e.path().lexically_relative(root).generic_string()] = ReadWholeFile(e.path()).value_or("");
-    }
-    return out;
-}
 
 // The entries of a zip archive: name -> bytes.
 std::map<std::string, std::string> ZipEntries(const fs::path& path) {
@@ -49,8 +39,6 @@ std::map<std::string, std::string> ZipEntries(const fs::path& path) {
     zip_discard(zip);
     return out;
 }
-
-std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 // Runs `lumbera publish` (and `pack`, `keygen`) on folders made by the test.
 class PublishCommand : public ::testing::Test {
@@ -87,7 +75,7 @@ TEST_F(PublishCommand, WritesTheListAndOneArchivePerFileHoldingItUnderItsOwnName
     // The packed bundles are what `lumbera pack` makes of the same content.
     TempDir packed;
     ASSERT_EQ(RunProcess(LumberaExe().string(), {"pack", content.Path().string(), packed.Path().string()}).status, 0);
-    auto bundles = Files(packed.Path());
+    auto bundles = FilesBelow(packed.Path());
     ASSERT_EQ(bundles.size(), 3u);
     struct Published {
         std::string path, archive, name, bytes;
@@ -112,21 +100,21 @@ TEST_F(PublishCommand, WritesTheListAndOneArchivePerFileHoldingItUnderItsOwnName
     }
     layout["Android/md5files.txt"] = list;
     // Nothing else: no signature, no staging folder, no hidden scripts.
-    EXPECT_EQ(Files(out.Path()), layout);
+    EXPECT_EQ(FilesBelow(out.Path()), layout);
 }
 
 TEST_F(PublishCommand, SameInputsGiveSameBytes) {
     TempDir second;
     ASSERT_EQ(Publish().status, 0);
     ASSERT_EQ(Publish(second.Path()).status, 0);
-    EXPECT_EQ(Files(out.Path()), Files(second.Path()));
+    EXPECT_EQ(FilesBelow(out.Path()), FilesBelow(second.Path()));
     ASSERT_EQ(Publish().status, 0); // again over its own earlier output
-    EXPECT_EQ(Files(out.Path()), Files(second.Path()));
+    EXPECT_EQ(FilesBelow(out.Path()), FilesBelow(second.Path()));
 }
 
 TEST_F(PublishCommand, BadInputEndsWithOneLineAndKeepsThePreviousList) {
     ASSERT_EQ(Publish().status, 0);
-    const auto before = Files(out.Path());
+    const auto before = FilesBelow(out.Path());
     TempDir spaced, clash, key;
     spaced.Write("my file.lua", "x");
     clash.Write("Main.lua", "a");
@@ -168,7 +156,7 @@ TEST_F(PublishCommand, BadInputEndsWithOneLineAndKeepsThePreviousList) {
         auto r = RunProcess(LumberaExe().string(), args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_TRUE(FirstLine(r.err.substr(r.err.rfind("lumbera publish:"))).starts_with(c.line)) << r.err;
-        EXPECT_EQ(Files(out.Path()).at("Android/md5files.txt"), before.at("Android/md5files.txt"));
+        EXPECT_EQ(FilesBelow(out.Path()).at("Android/md5files.txt"), before.at("Android/md5files.txt"));
     }
     // A variant bundle and its base bundle would share one archive name as well.
     TempDir variants;
@@ -180,7 +168,7 @@ TEST_F(PublishCommand, BadInputEndsWithOneLineAndKeepsThePreviousList) {
                                 "served as 'StreamingAssets/ui/panel.zip'; rename one\n"),
               std::string::npos)
         << clashing.err;
-    EXPECT_EQ(Files(out.Path()).at("Android/md5files.txt"), before.at("Android/md5files.txt"));
+    EXPECT_EQ(FilesBelow(out.Path()).at("Android/md5files.txt"), before.at("Android/md5files.txt"));
 
     auto inside =
         RunProcess(LumberaExe().string(), {"publish", content.Path().string(), (scripts.Path() / "out").string(),

@@ -1,5 +1,6 @@
 #include "backends/PngJpegImageCodec.h"
 #include "base/FileRead.h"
+#include "integration/RunOutput.h"
 #include "support/FontFiles.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
@@ -39,12 +40,10 @@ protected:
     TempDir data;
 };
 
-size_t Lines(const std::string& s) { return size_t(std::count(s.begin(), s.end(), '\n')); }
-
 TEST_F(RunCommand, MissingPackageDirectoryIsOneLineAndStatus2) {
     auto r = RunProcess(LumberaExe().string(), {"run", (package.Path() / "nope").string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_EQ(LineCount(r.err), 1u) << r.err;
     EXPECT_NE(r.err.find("nope"), std::string::npos);
 }
 
@@ -52,7 +51,7 @@ TEST_F(RunCommand, PackageThatIsAFileIsRefused) {
     auto file = package.Write("file.txt", "x");
     auto r = RunProcess(LumberaExe().string(), {"run", file.string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(Lines(r.err), 1u) << r.err;
+    EXPECT_EQ(LineCount(r.err), 1u) << r.err;
 }
 
 TEST_F(RunCommand, BadConfigIsOneLineAndStatus2) {
@@ -245,12 +244,6 @@ struct ScopedEnv {
     const char* name;
 };
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // The example plays its music and its button's click sound: with no device the run goes on silently after
 // one line, and SDL's file-writing driver hears them.
 TEST_F(RunCommand, ExamplePlaysItsSoundOrGoesOnSilently) {
@@ -259,7 +252,7 @@ TEST_F(RunCommand, ExamplePlaysItsSoundOrGoesOnSilently) {
         ScopedEnv driver("SDL_AUDIODRIVER", "nonexistent");
         auto r = Run({"--fixed-dt", "0.1", "--frames", "60"});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(Count(r.err, "no audio device"), 1u) << r.err;
+        EXPECT_EQ(CountOf(r.err, "no audio device"), 1u) << r.err;
         EXPECT_NE(r.err.find("running silently"), std::string::npos) << r.err;
         EXPECT_NE(r.out.find("hello: background music bgm"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("hello: clicked Button of window 1"), std::string::npos) << r.out;
@@ -281,8 +274,6 @@ TEST_F(RunCommand, ExamplePlaysItsSoundOrGoesOnSilently) {
     EXPECT_GT(sounding, 1000u) << "of " << bytes->size() / 2 << " samples";
 }
 
-constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
-
 // The PNG a run wrote, decoded; empty when there is none.
 lumbera::PixelImage ReadPng(const std::filesystem::path& file) {
     auto bytes = lumbera::ReadWholeFile(file);
@@ -293,7 +284,7 @@ lumbera::PixelImage ReadPng(const std::filesystem::path& file) {
 }
 
 // RGB of the pixel at (x, y) from the bottom-left.
-std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int y) {
+std::array<int, 3> RgbFromBottom(const lumbera::PixelImage& image, int x, int y) {
     const uint8_t* p = image.rgba.data() + (size_t(image.height - 1 - y) * size_t(image.width) + size_t(x)) * 4;
     return {p[0], p[1], p[2]};
 }
@@ -310,11 +301,11 @@ TEST_F(RunCommand, ScreenshotOfTheExampleShowsItsButton) {
     ASSERT_EQ(image.width, 720) << r.err;
     ASSERT_EQ(image.height, 1280);
     // The window's button: 320 x 160 centred 200 pixels above the bottom; the window's own image around it.
-    const auto background = Rgb(image, 40, 600);
+    const auto background = RgbFromBottom(image, 40, 600);
     int differing = 0, total = 0;
     for (int y = 130; y < 270; y += 4)
         for (int x = 210; x < 510; x += 4, ++total) {
-            const auto p = Rgb(image, x, y);
+            const auto p = RgbFromBottom(image, x, y);
             for (size_t c = 0; c < 3; ++c)
                 if (std::abs(p[c] - background[c]) > 10) {
                     ++differing;
@@ -324,9 +315,9 @@ TEST_F(RunCommand, ScreenshotOfTheExampleShowsItsButton) {
     EXPECT_GT(differing, total / 2) << "background " << background[0] << "," << background[1] << "," << background[2];
     // The sea's camera under the canvas: its blue where nothing swims, and the first fish, swum 1.3 units a
     // second for 1.5 s from (-2, 3), orange through the window's half-clear image.
-    const auto sea = Rgb(image, 40, 600);
+    const auto sea = RgbFromBottom(image, 40, 600);
     EXPECT_GT(sea[2], sea[0]);
-    const auto fish = Rgb(image, 367, 940);
+    const auto fish = RgbFromBottom(image, 367, 940);
     EXPECT_GT(fish[0], fish[2] + 20) << fish[0] << "," << fish[1] << "," << fish[2];
     for (const char* frame : {"frame-000010.png", "frame-000020.png", "frame-000030.png"})
         EXPECT_EQ(ReadPng(series / frame).width, 720) << frame;

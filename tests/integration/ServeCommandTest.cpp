@@ -1,5 +1,6 @@
 #include "backends/BeastWebSockets.h"
 #include "engine/core/MainThreadQueue.h"
+#include "integration/RunOutput.h"
 #include "net/PacketMessage.h"
 #include "support/BackgroundProcess.h"
 #include "support/RunProcess.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr auto kWaitLimit = 10s;
 constexpr char kListening[] = "lumbera serve: game server on ";
-
-std::string FirstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 // The command starts, says where it listens, answers a login over a real connection and stops on SIGTERM.
 TEST(ServeCommand, ServesUntilSigterm) {

@@ -1,5 +1,6 @@
 #include "base/FileRead.h"
 #include "base/UpdateList.h"
+#include "integration/RunOutput.h"
 #include "support/BackgroundProcess.h"
 #include "support/NginxServer.h"
 #include "support/RunProcess.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr auto kRunLimit = 60s;
 constexpr char kGameStarted[] = "update: game started with release 1.01, window UI/ReleaseWindow open";
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 struct ClientRun {
     std::optional<int> status; // none: still running at the limit (then killed)
@@ -105,8 +100,8 @@ protected:
     std::string DataPath() const { return data_.Path().string() + "/Downloads/StreamingAssets/"; }
 
     // The log lines naming the local target of a downloaded file.
-    size_t TargetLines(const std::string& log) const { return Count(log, "] " + DataPath()); }
-    size_t ZipRequests() const { return Count(nginx_->AccessLog(), "GET /Android/StreamingAssets/"); }
+    size_t TargetLines(const std::string& log) const { return CountOf(log, "] " + DataPath()); }
+    size_t ZipRequests() const { return CountOf(nginx_->AccessLog(), "GET /Android/StreamingAssets/"); }
 
     // Every listed file is in the download folder with the listed digest.
     void ExpectAllDownloaded() const {
@@ -150,7 +145,7 @@ TEST_F(UpdateFlow, FirstRunDownloadsEverythingSecondRunNothing) {
     EXPECT_NE(second.err.find("DownFile_Ver:100 APP_Ver:100"), std::string::npos) << second.err;
     EXPECT_EQ(TargetLines(second.err), 0u) << second.err;
     EXPECT_EQ(ZipRequests(), list_.entries.size()) << nginx_->AccessLog();
-    EXPECT_EQ(Count(nginx_->AccessLog(), "GET /Android/md5files.txt HTTP/1.1 200"), 2u) << nginx_->AccessLog();
+    EXPECT_EQ(CountOf(nginx_->AccessLog(), "GET /Android/md5files.txt HTTP/1.1 200"), 2u) << nginx_->AccessLog();
     ExpectAllDownloaded();
 }
 
@@ -168,7 +163,7 @@ TEST_F(UpdateFlow, SignedReleaseGoesThrough) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find(kGameStarted), std::string::npos) << run.out << run.err;
     EXPECT_EQ(TargetLines(run.err), list_.entries.size()) << run.err;
-    EXPECT_EQ(Count(nginx_->AccessLog(), "GET /Android/md5files.txt.sig HTTP/1.1 200"), 1u) << nginx_->AccessLog();
+    EXPECT_EQ(CountOf(nginx_->AccessLog(), "GET /Android/md5files.txt.sig HTTP/1.1 200"), 1u) << nginx_->AccessLog();
     ExpectAllDownloaded();
 }
 
@@ -212,13 +207,13 @@ TEST_F(UpdateFlow, UntrustedListIsRefused) {
         std::ofstream(ListFile(), std::ios::binary | std::ios::trunc) << listText;
         std::ofstream(signature, std::ios::binary | std::ios::trunc) << signatureText;
         c.tamper();
-        const size_t sigRequests = Count(nginx_->AccessLog(), "GET /Android/md5files.txt.sig");
+        const size_t sigRequests = CountOf(nginx_->AccessLog(), "GET /Android/md5files.txt.sig");
 
         const ClientRun run = RunClient({"--frames", "60"});
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(run.out.find("update: game started"), std::string::npos) << run.out << run.err;
         EXPECT_NE(run.err.find("Update list of '" + nginx_->Url() + "Android/' refused"), std::string::npos) << run.err;
-        EXPECT_GT(Count(nginx_->AccessLog(), "GET /Android/md5files.txt.sig"), sigRequests) << nginx_->AccessLog();
+        EXPECT_GT(CountOf(nginx_->AccessLog(), "GET /Android/md5files.txt.sig"), sigRequests) << nginx_->AccessLog();
         EXPECT_EQ(TargetLines(run.err), 0u) << run.err;
         EXPECT_EQ(ZipRequests(), 0u) << nginx_->AccessLog();
         ExpectNothingDownloaded();

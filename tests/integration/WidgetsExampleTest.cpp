@@ -1,5 +1,6 @@
 #include "backends/PngJpegImageCodec.h"
 #include "base/FileRead.h"
+#include "integration/RunOutput.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 
@@ -15,14 +16,6 @@
 using namespace lumbera::test;
 
 namespace {
-
-constexpr const char* kUndrawn = "lumbera: no OpenGL ES for drawing: ";
-constexpr int kWidth = 720, kHeight = 1280;
-
-std::array<int, 3> Rgb(const lumbera::PixelImage& image, int x, int yFromTop) {
-    const uint8_t* p = image.rgba.data() + (size_t(yFromTop) * size_t(image.width) + size_t(x)) * 4;
-    return {p[0], p[1], p[2]};
-}
 
 // The widgets package run headless for some frames at 30 a second, its last frame kept.
 struct WidgetsRun {
@@ -44,7 +37,7 @@ WidgetsRun RunWidgets(const std::filesystem::path& package, const std::vector<st
         run.image = lumbera::PngJpegImageCodec()
                         .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
                         .image;
-        run.drawn = run.image.width == kWidth && run.image.height == kHeight;
+        run.drawn = run.image.width == kExampleWidth && run.image.height == kExampleHeight;
     }
     return run;
 }
@@ -53,12 +46,12 @@ WidgetsRun RunWidgets(const std::filesystem::path& package, const std::vector<st
 // inside the mask (x 30 to 690).
 void ExpectBannerTextInItsStrip(const lumbera::PixelImage& image) {
     const int stripMiddle = 140 + 32;
-    const auto strip = Rgb(image, 10, stripMiddle);
+    const auto strip = RgbAt(image, 10, stripMiddle);
     EXPECT_GT(strip[2], strip[0]) << "the strip's dark blue";
     int yellowInMask = 0, yellowOutside = 0;
     for (int y = stripMiddle - 20; y <= stripMiddle + 20; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const auto p = Rgb(image, x, y);
+        for (int x = 0; x < kExampleWidth; ++x) {
+            const auto p = RgbAt(image, x, y);
             if (p[0] > 150 && p[1] > 120 && p[2] < 120) ++(x >= 30 && x < 690 ? yellowInMask : yellowOutside);
         }
     EXPECT_GT(yellowInMask, 50);
@@ -70,7 +63,7 @@ int LinesAcross(const lumbera::PixelImage& image, int yFromTop, int fromX, int t
     int runs = 0;
     bool inLine = false;
     for (int x = fromX; x < toX; ++x) {
-        const auto p = Rgb(image, x, yFromTop);
+        const auto p = RgbAt(image, x, yFromTop);
         const bool coloured = p[0] > 100 || p[1] > 100 || p[2] > 150;
         if (coloured && !inLine) ++runs;
         inLine = coloured;
@@ -107,15 +100,15 @@ TEST(WidgetsExample, ShowsTheListThePageViewTheRadarChartAndTheBannerOnOneScreen
     const auto& image = run.image;
     ExpectBannerTextInItsStrip(image);
     // The second page's green fills the page view (x 30 to 690, y 930 to 1150 from the top).
-    const auto page = Rgb(image, 60, 960);
+    const auto page = RgbAt(image, 60, 960);
     EXPECT_GT(page[1], page[0] + 40) << page[0] << "," << page[1] << "," << page[2];
     EXPECT_GT(page[1], page[2] + 20);
     // The value polygon's orange at the pentagon's centre.
-    const auto value = Rgb(image, 535, 441);
+    const auto value = RgbAt(image, 535, 441);
     EXPECT_GT(value[0], 200) << value[0] << "," << value[1] << "," << value[2];
     EXPECT_LT(value[2], 100);
     // A leaderboard row's blue between the list's edges.
-    const auto row = Rgb(image, 38, 529);
+    const auto row = RgbAt(image, 38, 529);
     EXPECT_GT(row[2], row[0] + 40) << row[0] << "," << row[1] << "," << row[2];
     EXPECT_EQ(LinesAcross(image, 700, 380, 700), 5);
 }
@@ -132,7 +125,7 @@ TEST(WidgetsExample, EachSingleWidgetModeShowsOnlyItsWidget) {
         EXPECT_EQ(run.result.out.find("widgets:"), std::string::npos) << "no window";
         if (run.drawn) {
             ExpectBannerTextInItsStrip(run.image);
-            EXPECT_EQ(LinesAcross(run.image, 640, 0, kWidth), 0);
+            EXPECT_EQ(LinesAcross(run.image, 640, 0, kExampleWidth), 0);
         }
     }
     {
@@ -142,7 +135,7 @@ TEST(WidgetsExample, EachSingleWidgetModeShowsOnlyItsWidget) {
         EXPECT_EQ(run.result.err.find("[error]"), std::string::npos) << run.result.err;
         // Half way down the screen, five coloured lines cross the row apart from each other.
         if (run.drawn) {
-            EXPECT_EQ(LinesAcross(run.image, 640, 0, kWidth), 5);
+            EXPECT_EQ(LinesAcross(run.image, 640, 0, kExampleWidth), 5);
         }
     }
 }
