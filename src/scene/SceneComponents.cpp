@@ -3,6 +3,7 @@
 #include "engine/scene/Fields.h"
 #include "scene/DragonAnimcontroll.h"
 #include "scene/DragonBullet3d.h"
+#include "scene/EntityFlash.h"
 #include "scene/MainLobbyAnim.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
@@ -26,6 +27,11 @@ void RegisterSceneComponents(ComponentRegistry& registry) {
                              .Reference<&E::TopTrans>("TopTrans")
                              .Field<&E::m_AnimSpeed>("m_AnimSpeed")
                              .Field<&E::m_NowAnim>("m_NowAnim"));
+    using F = EntityFlash;
+    registry.Register<F>(Fields<F>()
+                             .Field<&F::FlashFreeze>("FlashFreeze")
+                             .Field<&F::flashColor>("flashColor")
+                             .Field<&F::endColor>("endColor"));
     registry.Register<MonsterAnimcontroll>(Fields<MonsterAnimcontroll>());
     SpineSkinControll::Register(registry);
     SpineAnimPlayer::Register(registry);

@@ -1,9 +1,11 @@
 #include "scene/script_api.h"
 
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "scene/DragonAnimcontroll.h"
 #include "scene/DragonBullet3d.h"
+#include "scene/EntityFlash.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
 #include "scene/SpineAnimPlayer.h"
@@ -44,6 +46,53 @@ std::map<std::string, AnimationClip*> ClipsGet(const Monster& m) {
 void ClipsSet(Monster& m, std::map<std::string, AnimationClip*> clips) {
     m.animationClips.clear();
     for (const auto& [name, clip] : clips) m.animationClips.emplace(name, Ref<AnimationClip>(clip));
+}
+
+// The list forms of the outline queries close the script's own table, as they close a list in C++: the copy of
+// vertex 0 they append lands in the table at the given argument.
+void AppendClosingVertex(lua_State* L, int listArg, const std::vector<glm::vec3>& closed) {
+    script::Stack<glm::vec3>::Push(L, closed.back());
+    lua_rawseti(L, listArg, int(lua_objlen(L, listArg) + 1));
+}
+
+using F = EntityFlash;
+bool FlashContainsObject(F& f, const SceneObject& o, const Camera& c) { return f.PolygonIsContainPoint(o, c); }
+bool FlashContainsWorld(F& f, glm::vec3 p, const Camera& c) { return f.PolygonIsContainPoint(p, c); }
+bool FlashContainsInList(F&, glm::vec3 p, const std::vector<glm::vec3>& list) {
+    return F::PolygonIsContainPoint(p, list);
+}
+bool FlashContainsScreen(F& f, glm::vec3 p, const Camera& c) { return f.PolygonIsContainScenePoint(p, c); }
+bool FlashContainsScreenXY(F& f, float x, float y, const Camera& c) { return f.PolygonIsContainScenePoint(x, y, c); }
+bool FlashLineWorld(F& f, glm::vec3 a, glm::vec3 b, const Camera& c) { return f.PolygonIsContainLine(a, b, c); }
+bool FlashLineList(F&, glm::vec3 s, glm::vec3 e, std::vector<glm::vec3> list, lua_State* L) {
+    const bool crossed = F::PolygonIsContainLine(s, e, list);
+    AppendClosingVertex(L, 4, list);
+    return crossed;
+}
+glm::vec3 FlashReflection(F& f, glm::vec3 a, glm::vec3 b, float radius, const Camera& c) {
+    return f.CalculateReflection(a, b, radius, c);
+}
+glm::vec3 FlashListReflection(F&, glm::vec3 s, glm::vec3 e, float radius, std::vector<glm::vec3> list, lua_State* L) {
+    const glm::vec3 r = F::getPolygonReflection(s, e, radius, list);
+    AppendClosingVertex(L, 5, list);
+    return r;
+}
+bool FlashSegments(F&, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3, glm::vec3 p4) {
+    return F::LineIntersectsSegment(p1, p2, p3, p4);
+}
+
+void RegisterFlash(lua_State* L) {
+    Class<F>(L, "EntityFlash")
+        .Method<&F::OnCreateBorder>("OnCreateBorder")
+        .Method<&F::CalculateFishingArea>("CalculateFishingArea")
+        .Method<&FlashContainsObject, &FlashContainsWorld, &FlashContainsInList>("PolygonIsContainPoint")
+        .Method<&FlashContainsScreen, &FlashContainsScreenXY>("PolygonIsContainScenePoint")
+        .Method<&FlashLineWorld, &FlashLineList>("PolygonIsContainLine")
+        .Method<&FlashReflection>("CalculateReflection")
+        .Method<&FlashListReflection>("getPolygonReflection")
+        .Method<&FlashSegments>("LineIntersectsSegment")
+        .Method<&F::OnFlashRedColor>("OnFlashRedColor")
+        .Method<&F::OnFlashFreeze>("OnFlashFreeze");
 }
 
 void RegisterFigures(lua_State* L) {
@@ -104,6 +153,7 @@ void RegisterSceneScriptApi(lua_State* L) {
         .Property<&ClipsGet, &ClipsSet>("animationClips");
     RegisterFigures(L);
     RegisterDragons(L);
+    RegisterFlash(L);
 }
 
 } // namespace lumbera
