@@ -91,7 +91,7 @@ TEST(EntityFlashListGeometry, SegmentAgainstAListClosesTheListInPlace) {
     };
     const std::vector<Case> cases = {
         {"through two edges", {-3, 0.5f, 0}, {3, 0.5f, 0}, true},
-        {"from inside out", {0, 0, 0}, {0, 3, 0}, true},
+        {"from inside out", {0, 0, 0}, {0.5f, 3, 0}, true},
         {"wholly inside", {-0.5f, 0, 0}, {0.5f, 0, 0}, false},
         {"through the forward vertex only", {3, -1, 0}, {1, 1, 0}, false},
         {"along an edge", {4, 1, 0}, {-2, -2, 0}, false},
@@ -221,23 +221,33 @@ TEST_F(EntityFlashCameraTest, SegmentAndReflectionInScreenSpace) {
 
 TEST_F(EntityFlashCameraTest, FishingAreaIsTheMiddleOfTheViewportEdgesIncluded) {
     EXPECT_TRUE(flash->CalculateFishingArea(*camera));
+    fish->GetTransform().SetPosition({40, 40, 0});
+    EXPECT_FALSE(flash->CalculateFishingArea(*camera)) << "far away";
+
+    // A camera whose viewport is world + 0.5 in x and y, computed without rounding, and an outline reaching 0.5
+    // each way, so one point at a time comes near an edge while the others lie outside the viewport.
+    camera->SetOrthographicSize(0.5f);
+    SceneObject* small = engine.CreateObject("Small");
+    EntityFlash& f = *small->AddComponent<EntityFlash>();
+    f.OnCreateBorder(0.5f, 0.5f);
+    const float belowTop = 0.95f - 1.0f; // exact in float: the top point (y + 0.5) on viewport y 0.95
     struct Case {
         const char* what;
-        V position; // of the creature; the outline reaches 2 along x and 1 along y from it
+        glm::vec3 position;
         bool inside;
     };
-    // Only the back point (x - 2) is near the right edge: viewport x = (x - 2 + 5) / 10.
     const std::vector<Case> cases = {
-        {"back point at x 0.95", {6.5f, 0, 0}, true},
-        {"back point just past 0.95", {6.502f, 0, 0}, false},
-        // Only the top point (y + 1) is near the bottom edge: viewport y = (y + 1 + 5) / 10.
-        {"top point at y 0.05", {0, -5.5f, 0}, true},
-        {"top point at y 0.0499", {0, -5.501f, 0}, false},
-        {"far away", {40, 40, 0}, false},
+        {"back point (x - 0.5) at viewport x 0.95", {0.95f, 0, 0}, true},
+        {"just past it", {std::nextafter(0.95f, 1.0f), 0, 0}, false},
+        {"top point at viewport y 0.95", {0, belowTop, 0}, true},
+        {"just past it", {0, belowTop + std::ldexp(1.0f, -24), 0}, false},
+        // Near the lower edges the projection rounds; a little inside and outside.
+        {"forward point (x + 0.5) at viewport x 0.0501", {0.0501f - 1.0f, 0, 0}, true},
+        {"forward point at viewport x 0.0499", {0.0499f - 1.0f, 0, 0}, false},
     };
     for (const Case& c : cases) {
-        fish->GetTransform().SetPosition(c.position);
-        EXPECT_EQ(flash->CalculateFishingArea(*camera), c.inside) << c.what;
+        small->GetTransform().SetPosition(c.position);
+        EXPECT_EQ(f.CalculateFishingArea(*camera), c.inside) << c.what;
     }
 }
 

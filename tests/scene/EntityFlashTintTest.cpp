@@ -61,6 +61,7 @@ protected:
 TEST_F(EntityFlashTintTest, AHitHoldsHalfASecondThenFadesBackOverHalfASecond) {
     ASSERT_TRUE(flash->skinnedMesh);
     EXPECT_EQ(flash->skinnedMesh->size(), 2u) << "the inactive child's renderer is not collected";
+    Run(0.1); // hits come while frames run
     flash->OnFlashRedColor();
     ExpectTint(kHit, "at the hit");
     EXPECT_EQ(flash->flashColor, kHit);
@@ -124,6 +125,7 @@ TEST_F(EntityFlashTintTest, FreezeForcesWhiteBlocksHitsAndOnlyItsPowerIsCleared)
 }
 
 TEST_F(EntityFlashTintTest, FreezeDoesNotStopARunningFade) {
+    Run(0.1);
     flash->OnFlashRedColor();
     Run(0.75); // a quarter second into the fade
     flash->OnFlashFreeze(true);

@@ -19,6 +19,8 @@ namespace lumbera::script {
 void PushObject(lua_State* L, Object* object);
 
 template <class T> inline constexpr bool kIsObject = std::is_base_of_v<Object, T>;
+// The calling state is an incomplete type, which is_base_of cannot look into.
+template <> inline constexpr bool kIsObject<lua_State> = false;
 
 namespace detail {
 
