@@ -9,13 +9,13 @@ namespace lumbera::polygon {
 
 namespace {
 
-glm::vec3 UnitOrZero(const glm::vec3& v) {
+glm::vec3 PolygonUnitOrZero(const glm::vec3& v) {
     const float length = glm::length(v);
     return length > 0.00001f ? v / length : glm::vec3(0.0f);
 }
 
-// Opposite signs, zero on either side excluded.
-bool Opposite(float u, float v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
+// PolygonOppositeSigns signs, zero on either side excluded.
+bool PolygonOppositeSigns(float u, float v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
 
 } // namespace
 
@@ -35,10 +35,10 @@ bool ContainsPoint(const glm::vec3& p, const std::vector<glm::vec3>& vertices) {
 bool SegmentsCross(const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3, const glm::vec3& p4) {
     const float d1 = (p2.y - p1.y) * (p3.x - p1.x) - (p2.x - p1.x) * (p3.y - p1.y);
     const float d2 = (p2.y - p1.y) * (p4.x - p1.x) - (p2.x - p1.x) * (p4.y - p1.y);
-    if (!Opposite(d1, d2)) return false;
+    if (!PolygonOppositeSigns(d1, d2)) return false;
     const float e1 = (p1.x - p3.x) * (p4.y - p3.y) - (p1.y - p3.y) * (p4.x - p3.x);
     const float e2 = (p2.x - p3.x) * (p4.y - p3.y) - (p2.y - p3.y) * (p4.x - p3.x);
-    return Opposite(e1, e2);
+    return PolygonOppositeSigns(e1, e2);
 }
 
 int FirstCrossedEdge(const glm::vec3& start, const glm::vec3& end, std::vector<glm::vec3>& vertices,
@@ -54,8 +54,8 @@ int FirstCrossedEdge(const glm::vec3& start, const glm::vec3& end, std::vector<g
 }
 
 glm::vec3 Reflect(const glm::vec3& start, const glm::vec3& end, const glm::vec3& a, const glm::vec3& b) {
-    const glm::vec3 d = UnitOrZero(end - start);
-    const glm::vec3 e = UnitOrZero(b - a);
+    const glm::vec3 d = PolygonUnitOrZero(end - start);
+    const glm::vec3 e = PolygonUnitOrZero(b - a);
     const glm::vec3 r = d - 2.0f * glm::dot(e, d) * e;
     return -r;
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 using namespace lumbera;
-using V = glm::vec3;
+namespace entity_flash_geometry_test {
 
-namespace {
+using V = glm::vec3;
 
 // The outline OnCreateBorder(2, 1) makes, in its order forward, bottom, back, top.
 const std::vector<V> kRhombus = {{2, 0, 0}, {0, -1, 0}, {-2, 0, 0}, {0, 1, 0}};
@@ -317,4 +317,4 @@ TEST_F(EntityFlashCameraTest, ScriptsReachEveryOverload) {
         "");
 }
 
-} // namespace
+} // namespace entity_flash_geometry_test

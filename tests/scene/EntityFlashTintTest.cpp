@@ -12,7 +12,7 @@
 
 using namespace lumbera;
 
-namespace {
+namespace entity_flash_tint_test {
 
 constexpr double kStep = 0.05;
 const glm::vec4 kWhite{1, 1, 1, 1};
@@ -162,4 +162,4 @@ TEST_F(EntityFlashTintTest, ACreatureMadeInactiveStillFindsItsRenderers) {
     EXPECT_EQ(late->skinnedMesh->size(), 2u);
 }
 
-} // namespace
+} // namespace entity_flash_tint_test
