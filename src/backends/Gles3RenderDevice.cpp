@@ -361,6 +361,9 @@ void Gles3RenderDevice::ApplyState(const DrawState& state) {
     glBindTexture(GL_TEXTURE_2D, state.lightmap ? textures_.at(state.lightmap.id) : white_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, state.texture ? textures_.at(state.texture.id) : white_);
+    const GLint wrap = state.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     switch (state.blend) {
     case BlendMode::Opaque:
         glDisable(GL_BLEND);

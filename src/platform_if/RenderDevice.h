@@ -71,6 +71,7 @@ struct DrawState {
     std::optional<PixelRect> clip{}; // pixels outside it are left alone; none: the whole frame
     bool depthTest = false;          // test depth (scene geometry); canvases draw without
     bool depthWrite = true;          // with depthTest: also write it (see-through geometry tests only)
+    bool repeat = false;             // UVs outside 0..1 tile the texture instead of stretching its edge
     bool operator==(const DrawState&) const = default;
 };
 

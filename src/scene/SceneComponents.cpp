@@ -3,7 +3,9 @@
 #include "engine/scene/Fields.h"
 #include "scene/DragonAnimcontroll.h"
 #include "scene/DragonBullet3d.h"
+#include "scene/EntityCamera.h"
 #include "scene/EntityFlash.h"
+#include "scene/LightningAnim.h"
 #include "scene/MainLobbyAnim.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
@@ -39,6 +41,8 @@ void RegisterSceneComponents(ComponentRegistry& registry) {
     DragonAnimcontroll::Register(registry);
     DragonBullet3d::Register(registry);
     MainLobbyAnim::Register(registry);
+    EntityCamera::Register(registry);
+    LightningAnim::Register(registry);
 }
 
 } // namespace lumbera

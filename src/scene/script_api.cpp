@@ -2,10 +2,14 @@
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "scene/DragonAnimcontroll.h"
 #include "scene/DragonBullet3d.h"
+#include "scene/EntityCamera.h"
 #include "scene/EntityFlash.h"
+#include "scene/LightningAnim.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
 #include "scene/SpineAnimPlayer.h"
@@ -120,6 +124,36 @@ void RegisterDragons(lua_State* L) {
         .Field<&B::UI3DGunSelect>("UI3DGunSelect");
 }
 
+void FollowCamera(EntityCamera& c, SceneObject* entity, float yoffset, int32_t type, float down, float rotate,
+                  float distance) {
+    c.SetCameraData(entity, yoffset, type, down, rotate, distance);
+}
+void PointCamera(EntityCamera& c, float x, float y, float z, int32_t type, float down, float rotate, float distance) {
+    c.SetCameraData(x, y, z, type, down, rotate, distance);
+}
+void BoltBetween(LightningAnim& l, Transform* from, Transform* to) { l.SetPosition(from, to); }
+void BoltFromTo(LightningAnim& l, float x1, float y1, float z1, float x2, float y2, float z2) {
+    l.SetPosition(x1, y1, z1, x2, y2, z2);
+}
+
+void RegisterEffects(lua_State* L) {
+    using C = EntityCamera;
+    Class<C>(L, "EntityCamera")
+        .Method<&FollowCamera, &PointCamera>("SetCameraData")
+        .Method<&C::SetCameraProjectionType>("SetCameraProjectionType")
+        .Method<&C::Shake>("Shake")
+        .Field<&C::Camera>("Camera");
+    using A = LightningAnim;
+    Class<A>(L, "LightningAnim")
+        .Method<&BoltBetween, &BoltFromTo>("SetPosition")
+        .Field<&A::pxRatio>("pxRatio")
+        .Field<&A::vCount>("vCount")
+        .Field<&A::vAnimSpeed>("vAnimSpeed")
+        .Field<&A::render>("render")
+        .Field<&A::mLightBallFrom>("mLightBallFrom")
+        .Field<&A::mLightBallTo>("mLightBallTo");
+}
+
 } // namespace
 
 void RegisterSceneScriptApi(lua_State* L) {
@@ -154,6 +188,7 @@ void RegisterSceneScriptApi(lua_State* L) {
     RegisterFigures(L);
     RegisterDragons(L);
     RegisterFlash(L);
+    RegisterEffects(L);
 }
 
 } // namespace lumbera

@@ -42,8 +42,6 @@ void SetLayerTree(SceneObject& go, int layer, bool includeChild) {
     for (size_t i = 0; i < go.ChildCount(); ++i) SetLayerTree(*go.Child(i), layer, true);
 }
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 } // namespace
 
 SceneObject* GameUtils::CopyUIPrefab(const ObjectTemplate& forCopy, Transform* parent) {
@@ -138,18 +136,7 @@ void GameUtils::SetEulerAngle(Transform& trans, float x, float y, float z) { tra
 
 void GameUtils::LookAt(Transform& trans, float x, float z) { LookAt(trans, x, trans.Position().y, z); }
 
-void GameUtils::LookAt(Transform& trans, float x, float y, float z) {
-    const glm::vec3 offset = glm::vec3(x, y, z) - trans.Position();
-    const float length = glm::length(offset);
-    if (!Finite(offset) || length <= 0.0f) return;
-    const glm::vec3 forward = offset / length;
-    // Straight up or down: world up cannot stay up, so the world's forward axis serves as up instead.
-    const bool vertical = std::abs(forward.y) > 0.9999f;
-    const glm::vec3 up = vertical ? glm::vec3(0.0f, 0.0f, forward.y > 0 ? -1.0f : 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
-    const glm::vec3 right = glm::normalize(glm::cross(up, forward));
-    const glm::mat3 axes(right, glm::cross(forward, right), forward);
-    trans.SetRotation(glm::normalize(glm::quat_cast(axes)));
-}
+void GameUtils::LookAt(Transform& trans, float x, float y, float z) { trans.LookAt({x, y, z}); }
 
 void GameUtils::DelayShow(Engine& engine, SceneObject&, float) { engine.GetLog().Info("!!!!!"); }
 

@@ -80,6 +80,11 @@ SceneObject* CreatureFixture::Creature(const std::string& name, const CreatureCo
     for (const std::string& clip : c.clips) content.Write(folder + clip + ".anim.json", ClipJson(clip));
     content.Write(folder + "Fish.controller.json", ControllerJson(c.clips));
     content.Write(folder + "Fish.template.json", TemplateJson(c));
+    PackContent();
+    return ResourceMgr::Instance(engine).LoadGameObject("creature/" + name, "Fish");
+}
+
+void CreatureFixture::PackContent() {
     PngJpegImageCodec codec;
     SdlTtfFontEngine fonts(std::vector<DefaultFontFiles>{});
     const PackServices services{codec, fonts, RegisterShellComponents};
@@ -91,7 +96,6 @@ SceneObject* CreatureFixture::Creature(const std::string& name, const CreatureCo
     // Each pack rewrites the manifest: read it again, with the bundles opened before closed (their objects stay).
     resources.UnloadBundleCache(true);
     resources.LoadABManifest();
-    return resources.LoadGameObject("creature/" + name, "Fish");
 }
 
 void CreatureFixture::StartScripts() {

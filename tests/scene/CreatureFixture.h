@@ -34,6 +34,8 @@ protected:
 
     // Packs the creature content into the package and returns a new instance of its template.
     SceneObject* Creature(const std::string& name, const CreatureContent& content = {});
+    // Packs everything written into content with the real `lumbera pack` and reads the new manifest.
+    void PackContent();
     static Animator* AnimatorOf(SceneObject* o);
     static MonsterAnimcontroll* MonsterOf(SceneObject* o);
     static MonoEntity* EntityOf(SceneObject* o);

@@ -4,6 +4,26 @@
 
 namespace lumbera {
 
+glm::vec4 Material::TextureScaleOffset(const std::string& name) const {
+    return values_.FindColor(name + "_ST").value_or(glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
+}
+glm::vec2 Material::GetTextureScale(const std::string& name) const {
+    const glm::vec4 st = TextureScaleOffset(name);
+    return {st.x, st.y};
+}
+void Material::SetTextureScale(const std::string& name, const glm::vec2& scale) {
+    const glm::vec4 st = TextureScaleOffset(name);
+    values_.SetColor(name + "_ST", {scale.x, scale.y, st.z, st.w});
+}
+glm::vec2 Material::GetTextureOffset(const std::string& name) const {
+    const glm::vec4 st = TextureScaleOffset(name);
+    return {st.z, st.w};
+}
+void Material::SetTextureOffset(const std::string& name, const glm::vec2& offset) {
+    const glm::vec4 st = TextureScaleOffset(name);
+    values_.SetColor(name + "_ST", {st.x, st.y, offset.x, offset.y});
+}
+
 namespace {
 
 // The members of an optional object member, each with its JSON path.

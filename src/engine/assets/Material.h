@@ -3,6 +3,9 @@
 #include "engine/assets/MaterialProperties.h"
 #include "engine/scene/Asset.h"
 
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +45,20 @@ public:
     void SetMainColor(const glm::vec4& c) { SetColor(kColor, c); }
     Texture* MainTexture() const { return GetTexture(kMainTex); }
     void SetMainTexture(Texture* t) { SetTexture(kMainTex, t); }
+
+    // How a texture property is laid over the UVs: uv * scale + offset, kept as the colour "<name>_ST"
+    // (scale in x, y; offset in z, w), so copies and files carry it. Unset: scale (1, 1), offset (0, 0).
+    glm::vec4 TextureScaleOffset(const std::string& name) const;
+    glm::vec2 GetTextureScale(const std::string& name) const;
+    void SetTextureScale(const std::string& name, const glm::vec2& scale);
+    glm::vec2 GetTextureOffset(const std::string& name) const;
+    void SetTextureOffset(const std::string& name, const glm::vec2& offset);
+    // Whether a scale or offset was ever set for that texture (the drawer then tiles it).
+    bool HasTextureScaleOffset(const std::string& name) const { return values_.FindColor(name + "_ST").has_value(); }
+    glm::vec2 MainTextureScale() const { return GetTextureScale(kMainTex); }
+    void SetMainTextureScale(const glm::vec2& s) { SetTextureScale(kMainTex, s); }
+    glm::vec2 MainTextureOffset() const { return GetTextureOffset(kMainTex); }
+    void SetMainTextureOffset(const glm::vec2& o) { SetTextureOffset(kMainTex, o); }
 
 private:
     std::string shader_;

@@ -220,6 +220,9 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
     state.blend = BlendOf(material, tint.a < 1.0f);
     if (!blended) state.blend = BlendMode::Opaque;
     state.texture = DeviceTexture(r.DrawTexture(material));
+    // A material that lays its texture out by scale and offset tiles it.
+    const glm::vec4 texST = material ? material->TextureScaleOffset(Material::kMainTex) : glm::vec4(1, 1, 0, 0);
+    state.repeat = material && material->HasTextureScaleOffset(Material::kMainTex);
     // A light map index within the installed list multiplies the mesh by its part of that light map, placed by
     // the second UV set (the first when the mesh has none).
     const Texture* lightmap = LightmapSettings::Of(r.GetEngine()).ColorAt(r.LightmapIndex());
@@ -235,7 +238,8 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
         // Meshes are not cut at the camera's plane: one reaching behind a perspective camera is left out.
         if (!p) return true;
         const glm::vec4 c = (data.colors.empty() ? glm::vec4(1.0f) : data.colors[i]) * tint;
-        const glm::vec2 uv = data.uv.empty() ? glm::vec2(0.0f) : data.uv[i];
+        const glm::vec2 uv = (data.uv.empty() ? glm::vec2(0.0f) : data.uv[i]) * glm::vec2(texST.x, texST.y) +
+                             glm::vec2(texST.z, texST.w);
         // Mesh UVs count v up from the texture's bottom; the device counts it down from the top row.
         glm::vec2 light(0.0f);
         if (state.lightmap && !lightUvs.empty())

@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
 #include <cmath>
@@ -71,6 +72,19 @@ void Transform::SetRotation(const glm::quat& q) {
 
 glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+
+void Transform::LookAt(const glm::vec3& worldTarget) {
+    const glm::vec3 offset = worldTarget - Position();
+    const float length = glm::length(offset);
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z) || !(length > 0.0f)) return;
+    const glm::vec3 forward = offset / length;
+    // Straight up or down: world up cannot stay up, so the world's forward axis serves as up instead.
+    const bool vertical = std::abs(forward.y) > 0.9999f;
+    const glm::vec3 up = vertical ? glm::vec3(0.0f, 0.0f, forward.y > 0 ? -1.0f : 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 right = glm::normalize(glm::cross(up, forward));
+    const glm::mat3 axes(right, glm::cross(forward, right), forward);
+    SetRotation(glm::normalize(glm::quat_cast(axes)));
+}
 
 glm::vec3 Transform::LossyScale() const {
     const Transform* parent = Parent();

@@ -44,6 +44,9 @@ public:
     glm::vec3 EulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
     glm::vec3 LossyScale() const;
+    // Turns the object so its local +z points at the world point, world up kept up as far as it can be (world
+    // z serves as up for a point straight above or below); nothing when the point is where the object is.
+    void LookAt(const glm::vec3& worldTarget);
 
     glm::mat4 LocalMatrix() const;
     glm::mat4 LocalToWorldMatrix() const;

@@ -131,7 +131,8 @@ void RegisterScene(lua_State* L) {
         .Method<&Transform::Find>("Find")
         .Method<&Transform::TransformPoint>("TransformPoint")
         .Method<&Transform::InverseTransformPoint>("InverseTransformPoint")
-        .Method<&Transform::TransformDirection>("TransformDirection");
+        .Method<&Transform::TransformDirection>("TransformDirection")
+        .Method<&Transform::LookAt>("LookAt");
 
     Class<RectTransform>(L, "RectTransform")
         .Property<&RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition>("anchoredPosition")

@@ -52,7 +52,13 @@ void RegisterAssets(lua_State* L) {
         .Method<&M::SetFloat>("SetFloat")
         .Method<&M::GetTexture>("GetTexture")
         .Method<&M::SetTexture>("SetTexture")
-        .Method<&M::HasProperty>("HasProperty");
+        .Method<&M::HasProperty>("HasProperty")
+        .Property<&M::MainTextureScale, &M::SetMainTextureScale>("mainTextureScale")
+        .Property<&M::MainTextureOffset, &M::SetMainTextureOffset>("mainTextureOffset")
+        .Method<&M::GetTextureScale>("GetTextureScale")
+        .Method<&M::SetTextureScale>("SetTextureScale")
+        .Method<&M::GetTextureOffset>("GetTextureOffset")
+        .Method<&M::SetTextureOffset>("SetTextureOffset");
 }
 
 // A property block's reads give what it was set to, zero (or no texture) for a name it does not have.
