@@ -194,7 +194,7 @@ TEST_F(EntityCameraTest, ScriptsSetTheRigUpInBothFormsAndShakeIt) {
         camIsOrtho = rig.Camera.orthographic
         rig:SetCameraProjectionType(0)
         rig:Shake(0, 0, 1)
-        local other = SceneObject.Find("GameCamera"):GetComponent("Camera")
+        local other = SceneObject.Find("Rig/GameCamera"):GetComponent("Camera")
         rig.Camera = other
         sameCamera = rig.Camera == other
         rig:SetCameraData(1, 2, 3, 1, 10, 20, 6)

@@ -250,11 +250,12 @@ TEST_F(LightningAnimTest, EdgeCasesKeepTheBoltWhole) {
 TEST_F(LightningAnimTest, ScriptsPlaceTheBoltAndReadItsFields) {
     LightningAnim* l = Link();
     ASSERT_NE(l, nullptr);
+    l->GetTransform().Parent()->GetSceneObject().SetName("Link");
     engine.CreateObject("FishA")->GetTransform().SetPosition({0, 1, 0});
     engine.CreateObject("FishB")->GetTransform().SetPosition({0, 1, 5});
     StartScripts();
     Lua(R"(
-        local bolt = SceneObject.Find("Bolt"):GetComponent("LightningAnim")
+        local bolt = SceneObject.Find("Link/Bolt"):GetComponent("LightningAnim")
         bolt.pxRatio = 0.5
         bolt:SetPosition(0, 0, 0, 0, 0, 2)
         firstScale = bolt.render.material.mainTextureScale.x
@@ -263,11 +264,11 @@ TEST_F(LightningAnimTest, ScriptsPlaceTheBoltAndReadItsFields) {
         bolt.mLightBallTo = nil
         noBall = bolt.mLightBallTo == nil
     )");
-    EXPECT_EQ(Global("firstScale"), "4.0");
-    EXPECT_EQ(Global("frames"), "5 30.0");
+    EXPECT_EQ(Global("firstScale"), "4");
+    EXPECT_EQ(Global("frames"), "5 30");
     EXPECT_EQ(Global("noBall"), "true");
     ExpectNear(End(*l), {0, 1, 5});
-    EXPECT_NE(ErrorOf(R"(SceneObject.Find("Bolt"):GetComponent("LightningAnim"):SetPosition(1, 2))"), "");
+    EXPECT_NE(ErrorOf(R"(SceneObject.Find("Link/Bolt"):GetComponent("LightningAnim"):SetPosition(1, 2))"), "");
 }
 
 // An orthographic camera over 400 x 300 pixels, 30 pixels a unit; two creatures (red and green squares)
