@@ -15,14 +15,14 @@ namespace lumbera {
 
 namespace {
 // The engine's vector inequality: points closer than this squared distance count as equal.
-constexpr float kMovedSquared = 1e-10f;
+constexpr float kBoltMovedSquared = 1e-10f;
 
-bool FollowInto(const Ref<Transform>& followed, glm::vec3& point) {
+bool FollowBoltEnd(const Ref<Transform>& followed, glm::vec3& point) {
     const Transform* t = followed.Get();
     if (!t) return false;
     const glm::vec3 now = t->Position();
     const glm::vec3 d = now - point;
-    if (glm::dot(d, d) < kMovedSquared) return false;
+    if (glm::dot(d, d) < kBoltMovedSquared) return false;
     point = now;
     return true;
 }
@@ -84,8 +84,8 @@ void LightningAnim::SetLightningPos() {
 }
 
 void LightningAnim::Update() {
-    const bool fromMoved = FollowInto(m_fromTrans, m_fromPoint);
-    const bool toMoved = FollowInto(m_toTrans, m_toPoint);
+    const bool fromMoved = FollowBoltEnd(m_fromTrans, m_fromPoint);
+    const bool toMoved = FollowBoltEnd(m_toTrans, m_toPoint);
     m_posDirty = m_posDirty || fromMoved || toMoved;
     if (m_posDirty) SetLightningPos();
 

@@ -136,7 +136,7 @@ void BoltFromTo(LightningAnim& l, float x1, float y1, float z1, float x2, float 
     l.SetPosition(x1, y1, z1, x2, y2, z2);
 }
 
-void RegisterEffects(lua_State* L) {
+void RegisterCameraAndLightning(lua_State* L) {
     using C = EntityCamera;
     Class<C>(L, "EntityCamera")
         .Method<&FollowCamera, &PointCamera>("SetCameraData")
@@ -188,7 +188,7 @@ void RegisterSceneScriptApi(lua_State* L) {
     RegisterFigures(L);
     RegisterDragons(L);
     RegisterFlash(L);
-    RegisterEffects(L);
+    RegisterCameraAndLightning(L);
 }
 
 } // namespace lumbera

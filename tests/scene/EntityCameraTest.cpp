@@ -16,7 +16,7 @@ using namespace lumbera;
 
 namespace {
 
-void ExpectNear(const glm::vec3& got, const glm::vec3& want, float eps = 1e-3f) {
+void ExpectRigNear(const glm::vec3& got, const glm::vec3& want, float eps = 1e-3f) {
     EXPECT_NEAR(got.x, want.x, eps) << "x";
     EXPECT_NEAR(got.y, want.y, eps) << "y";
     EXPECT_NEAR(got.z, want.z, eps) << "z";
@@ -54,17 +54,17 @@ TEST_F(EntityCameraTest, OrthographicRigFollowsItsCreatureFromAbove) {
     EXPECT_FLOAT_EQ(camera->OrthographicSize(), 5);
     EXPECT_FLOAT_EQ(camera->NearClipPlane(), -15);
     EXPECT_FLOAT_EQ(camera->FarClipPlane(), 15);
-    ExpectNear(camera->GetTransform().LocalPosition(), {0, 0, 0});
+    ExpectRigNear(camera->GetTransform().LocalPosition(), {0, 0, 0});
     EXPECT_FLOAT_EQ(rig->m_cameraDefaultSize, 5);
     engine.Step(0.02);
-    ExpectNear(rig->GetTransform().Position(), {3, 2, 4});
-    ExpectNear(OnScreen({3, 0, 4}), {400, 300, 2});
-    ExpectNear(OnScreen({4, 0, 6}), {460, 420, 2});
+    ExpectRigNear(rig->GetTransform().Position(), {3, 2, 4});
+    ExpectRigNear(OnScreen({3, 0, 4}), {400, 300, 2});
+    ExpectRigNear(OnScreen({4, 0, 6}), {460, 420, 2});
     // The creature swims on; the rig keeps it in the middle from the same frame on.
     fish->GetTransform().SetPosition({-1, 0.5f, 2});
     engine.Step(0.02);
-    ExpectNear(OnScreen({-1, 0.5f, 2}), {400, 300, 2});
-    ExpectNear(OnScreen({-2, 0.5f, 2}), {340, 300, 2});
+    ExpectRigNear(OnScreen({-1, 0.5f, 2}), {400, 300, 2});
+    ExpectRigNear(OnScreen({-2, 0.5f, 2}), {340, 300, 2});
 }
 
 TEST_F(EntityCameraTest, PerspectiveRigStandsBackByItsDistance) {
@@ -73,8 +73,8 @@ TEST_F(EntityCameraTest, PerspectiveRigStandsBackByItsDistance) {
     rig->SetCameraData(fish, 0, 1, 90, 90, 10);
     rig->SetCameraProjectionType(0);
     EXPECT_FALSE(camera->Orthographic());
-    ExpectNear(camera->GetTransform().LocalPosition(), {0, 0, -10});
-    ExpectNear(rig->m_cameraDefaultPos, {0, 0, -10});
+    ExpectRigNear(camera->GetTransform().LocalPosition(), {0, 0, -10});
+    ExpectRigNear(rig->m_cameraDefaultPos, {0, 0, -10});
     EXPECT_FLOAT_EQ(camera->NearClipPlane(), -15);
     EXPECT_FLOAT_EQ(camera->FarClipPlane(), 15);
     engine.Step(0.02);
@@ -82,39 +82,39 @@ TEST_F(EntityCameraTest, PerspectiveRigStandsBackByItsDistance) {
     // -z. A point 1 along x and 2 along z from the creature: camera x = -2, y = 1 at depth 10; with tan 30° =
     // 0.57735 and aspect 4/3, viewport x = 0.5 - 0.2 / (2 * 0.7698) = 0.37010, y = 0.5 + 0.1 / (2 * 0.57735)
     // = 0.58660.
-    ExpectNear(camera->GetTransform().Position(), {3, 10, 4});
-    ExpectNear(OnScreen({3, 0, 4}), {400, 300, 10});
-    ExpectNear(OnScreen({4, 0, 6}), {296.077f, 351.962f, 10}, 2e-2f);
+    ExpectRigNear(camera->GetTransform().Position(), {3, 10, 4});
+    ExpectRigNear(OnScreen({3, 0, 4}), {400, 300, 10});
+    ExpectRigNear(OnScreen({4, 0, 6}), {296.077f, 351.962f, 10}, 2e-2f);
 }
 
 TEST_F(EntityCameraTest, PointFormPlacesTheRigButAFollowedTargetWinsNextFrame) {
     rig->SetCameraData(7, 8, 9, 1, 45, 30, 4);
-    ExpectNear(rig->GetTransform().Position(), {7, 8, 9});
-    ExpectNear(rig->GetTransform().LocalEulerAngles(), {45, 30, 0});
+    ExpectRigNear(rig->GetTransform().Position(), {7, 8, 9});
+    ExpectRigNear(rig->GetTransform().LocalEulerAngles(), {45, 30, 0});
     EXPECT_FLOAT_EQ(rig->m_CameraAngle, 45);
     EXPECT_FLOAT_EQ(rig->m_CameraDistance, 4);
     engine.Step(0.02);
-    ExpectNear(rig->GetTransform().Position(), {7, 8, 9}); // nothing followed
+    ExpectRigNear(rig->GetTransform().Position(), {7, 8, 9}); // nothing followed
 
     rig->SetCameraData(fish, 1, 1, 45, 30, 4);
     rig->SetCameraData(7, 8, 9, 1, 45, 30, 4);
-    ExpectNear(rig->GetTransform().Position(), {7, 8, 9});
+    ExpectRigNear(rig->GetTransform().Position(), {7, 8, 9});
     engine.Step(0.02);
-    ExpectNear(rig->GetTransform().Position(), {3, 1, 4});
+    ExpectRigNear(rig->GetTransform().Position(), {3, 1, 4});
 }
 
 TEST_F(EntityCameraTest, UnchangedTypeStoresTheDistanceButLaysNothingOut) {
     // A fresh rig given type 0 keeps its camera where the template put it; its rest values stay zero.
     rig->SetCameraData(fish, 0, 0, 90, 0, 10);
-    ExpectNear(camera->GetTransform().LocalPosition(), {0, 1, -3});
-    ExpectNear(rig->m_cameraDefaultPos, {0, 0, 0});
+    ExpectRigNear(camera->GetTransform().LocalPosition(), {0, 1, -3});
+    ExpectRigNear(rig->m_cameraDefaultPos, {0, 0, 0});
     EXPECT_FLOAT_EQ(rig->m_CameraDistance, 10);
     // So a shake trembles around the rig's origin.
     rig->Shake(1, 2, 3);
     engine.Step(0.125);
     engine.Step(0.125);
     const auto c = float(std::cos(engine.GetTime().time * 80));
-    ExpectNear(camera->GetTransform().LocalPosition(), c * rig->m_forcePower);
+    ExpectRigNear(camera->GetTransform().LocalPosition(), c * rig->m_forcePower);
 
     // With type 1 set, a new distance given with type 1 again is stored, not applied.
     rig->SetCameraData(fish, 0, 1, 90, 0, 5);
@@ -126,7 +126,7 @@ TEST_F(EntityCameraTest, UnchangedTypeStoresTheDistanceButLaysNothingOut) {
 TEST_F(EntityCameraTest, OrthographicShakeFadesOverTwoSecondsOfGameTime) {
     rig->SetCameraData(fish, 0, 1, 90, 0, 5);
     rig->Shake(0, 0, 0.5f);
-    ExpectNear(rig->m_forcePower, {0, 0, -0.5f});
+    ExpectRigNear(rig->m_forcePower, {0, 0, -0.5f});
     // Frames of 1/8 s: each step keeps 1 - 5/8 = 0.375 of the strength; the 16th step reaches 2 s and ends it.
     engine.Step(0.125); // the end of the frame the shake started in
     float strength = -0.5f;
@@ -137,7 +137,7 @@ TEST_F(EntityCameraTest, OrthographicShakeFadesOverTwoSecondsOfGameTime) {
         EXPECT_FLOAT_EQ(rig->m_forcePower.x, 0);
         const auto c = float(std::cos(engine.GetTime().time * 80));
         EXPECT_NEAR(camera->OrthographicSize(), 5 + c * strength, 1e-5f) << "step " << step;
-        ExpectNear(camera->GetTransform().LocalPosition(), {0, 0, 0}); // only the size trembles
+        ExpectRigNear(camera->GetTransform().LocalPosition(), {0, 0, 0}); // only the size trembles
     }
     const float size = camera->OrthographicSize();
     engine.Step(0.125);
@@ -151,7 +151,7 @@ TEST_F(EntityCameraTest, ASecondShakeRestartsTheTwoSecondsWithItsOwnStrength) {
     rig->Shake(0, 0, 0.5f);
     for (int i = 0; i < 9; ++i) engine.Step(0.125);
     rig->Shake(2, -1, 0);
-    ExpectNear(rig->m_forcePower, {-2, 1, 0});
+    ExpectRigNear(rig->m_forcePower, {-2, 1, 0});
     engine.Step(0.125);
     EXPECT_FLOAT_EQ(rig->m_forcePower.x, -2) << "the first shake stopped at once";
     glm::vec3 strength{-2, 1, 0};
@@ -159,10 +159,10 @@ TEST_F(EntityCameraTest, ASecondShakeRestartsTheTwoSecondsWithItsOwnStrength) {
         engine.Step(0.125);
         strength *= 0.375f;
         const auto c = float(std::cos(engine.GetTime().time * 80));
-        ExpectNear(camera->GetTransform().LocalPosition(), glm::vec3(0, 0, -5) + c * strength, 1e-5f);
+        ExpectRigNear(camera->GetTransform().LocalPosition(), glm::vec3(0, 0, -5) + c * strength, 1e-5f);
     }
     engine.Step(0.125);
-    ExpectNear(rig->m_forcePower, strength, 1e-9f);
+    ExpectRigNear(rig->m_forcePower, strength, 1e-9f);
 }
 
 TEST_F(EntityCameraTest, RigStaysWhereItWasWhenItsTargetIsDestroyed) {
@@ -171,7 +171,7 @@ TEST_F(EntityCameraTest, RigStaysWhereItWasWhenItsTargetIsDestroyed) {
     engine.Destroy(fish);
     engine.Step(0.02);
     engine.Step(0.02);
-    ExpectNear(rig->GetTransform().Position(), {3, 2, 4});
+    ExpectRigNear(rig->GetTransform().Position(), {3, 2, 4});
 }
 
 TEST_F(EntityCameraTest, ARigWithoutACameraMovesAndSaysSoOnce) {
@@ -181,7 +181,7 @@ TEST_F(EntityCameraTest, ARigWithoutACameraMovesAndSaysSoOnce) {
     engine.Step(0.125);
     engine.Step(0.125);
     engine.Step(0.125);
-    ExpectNear(rig->GetTransform().Position(), {3, 2, 4});
+    ExpectRigNear(rig->GetTransform().Position(), {3, 2, 4});
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "EntityCamera on 'Rig': no camera to switch the projection of"));
 }
@@ -201,9 +201,9 @@ TEST_F(EntityCameraTest, ScriptsSetTheRigUpInBothFormsAndShakeIt) {
     )");
     EXPECT_EQ(Global("camIsOrtho"), "true");
     EXPECT_EQ(Global("sameCamera"), "true");
-    ExpectNear(rig->GetTransform().Position(), {1, 2, 3});
+    ExpectRigNear(rig->GetTransform().Position(), {1, 2, 3});
     EXPECT_FLOAT_EQ(camera->OrthographicSize(), 6);
-    ExpectNear(rig->m_forcePower, {0, 0, -1});
+    ExpectRigNear(rig->m_forcePower, {0, 0, -1});
     EXPECT_NE(ErrorOf(R"(SceneObject.Find("Rig"):GetComponent("EntityCamera"):SetCameraData("x"))"), "");
 }
 

@@ -25,7 +25,7 @@ using namespace lumbera;
 
 namespace {
 
-void ExpectNear(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f) {
+void ExpectBoltNear(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f) {
     EXPECT_NEAR(got.x, want.x, eps) << "x";
     EXPECT_NEAR(got.y, want.y, eps) << "y";
     EXPECT_NEAR(got.z, want.z, eps) << "z";
@@ -113,22 +113,22 @@ TEST_F(LightningAnimTest, StripSpansTheGapWithOneTextureRepeatPerRatio) {
     LightningAnim* l = Link(R"(, "pxRatio": 2)");
     ASSERT_NE(l, nullptr);
     l->SetPosition(1, 2, 3, 1, 2, 10);
-    ExpectNear(l->GetTransform().LocalScale(), {1, 1, 7});
-    ExpectNear(l->GetTransform().Position(), {1, 2, 3});
-    ExpectNear(End(*l), {1, 2, 10});
-    ExpectNear(l->GetTransform().TransformPoint({0, 0.5f, 1}), {1, 2.5f, 10}); // the strip stands upright
+    ExpectBoltNear(l->GetTransform().LocalScale(), {1, 1, 7});
+    ExpectBoltNear(l->GetTransform().Position(), {1, 2, 3});
+    ExpectBoltNear(End(*l), {1, 2, 10});
+    ExpectBoltNear(l->GetTransform().TransformPoint({0, 0.5f, 1}), {1, 2.5f, 10}); // the strip stands upright
     EXPECT_FLOAT_EQ(Scale(*l).x, 3.5f);
     EXPECT_FLOAT_EQ(Scale(*l).y, 0.2f);
-    ExpectNear(Ball(l->mLightBallFrom), {1, 2, 3});
-    ExpectNear(Ball(l->mLightBallTo), {1, 2, 10});
+    ExpectBoltNear(Ball(l->mLightBallFrom), {1, 2, 3});
+    ExpectBoltNear(Ball(l->mLightBallTo), {1, 2, 10});
     EXPECT_FALSE(l->m_posDirty);
 
     // Slanted in the x-y plane, 5 long: forward (0.6, 0.8, 0), the strip's width along (-0.8, 0.6, 0).
     l->SetPosition(0, 0, 0, 3, 4, 0);
-    ExpectNear(l->GetTransform().LocalScale(), {1, 1, 5});
-    ExpectNear(End(*l), {3, 4, 0});
-    ExpectNear(l->GetTransform().TransformPoint({0, 0.5f, 0.5f}), {1.1f, 2.3f, 0});
-    ExpectNear(l->GetTransform().TransformPoint({0, -0.5f, 0}), {0.4f, -0.3f, 0});
+    ExpectBoltNear(l->GetTransform().LocalScale(), {1, 1, 5});
+    ExpectBoltNear(End(*l), {3, 4, 0});
+    ExpectBoltNear(l->GetTransform().TransformPoint({0, 0.5f, 0.5f}), {1.1f, 2.3f, 0});
+    ExpectBoltNear(l->GetTransform().TransformPoint({0, -0.5f, 0}), {0.4f, -0.3f, 0});
     EXPECT_FLOAT_EQ(Scale(*l).x, 2.5f);
 }
 
@@ -140,31 +140,31 @@ TEST_F(LightningAnimTest, BoltFollowsTwoMovingPlacementsInTheFrameTheyMove) {
     a.SetPosition({-2, 0, 0});
     b.SetPosition({2, 0, 0});
     l->SetPosition(&a, &b);
-    ExpectNear(End(*l), {2, 0, 0});
-    ExpectNear(l->GetTransform().LocalScale(), {1, 1, 4});
+    ExpectBoltNear(End(*l), {2, 0, 0});
+    ExpectBoltNear(l->GetTransform().LocalScale(), {1, 1, 4});
 
     b.SetPosition({2, 3, 0});
     engine.Step(1.0 / 60);
-    ExpectNear(l->GetTransform().Position(), {-2, 0, 0});
-    ExpectNear(End(*l), {2, 3, 0});
-    ExpectNear(l->GetTransform().LocalScale(), {1, 1, 5});
-    ExpectNear(Ball(l->mLightBallTo), {2, 3, 0});
+    ExpectBoltNear(l->GetTransform().Position(), {-2, 0, 0});
+    ExpectBoltNear(End(*l), {2, 3, 0});
+    ExpectBoltNear(l->GetTransform().LocalScale(), {1, 1, 5});
+    ExpectBoltNear(Ball(l->mLightBallTo), {2, 3, 0});
     EXPECT_FLOAT_EQ(Scale(*l).x, 5);
 
     // Points given later hold only until a followed placement differs from them: the next frame.
     l->SetPosition(0, 0, 0, 0, 0, 1);
-    ExpectNear(End(*l), {0, 0, 1});
+    ExpectBoltNear(End(*l), {0, 0, 1});
     engine.Step(1.0 / 60);
-    ExpectNear(l->GetTransform().Position(), {-2, 0, 0});
-    ExpectNear(End(*l), {2, 3, 0});
+    ExpectBoltNear(l->GetTransform().Position(), {-2, 0, 0});
+    ExpectBoltNear(End(*l), {2, 3, 0});
 
     // A destroyed end stops being followed; the other end still moves the bolt.
     engine.Destroy(&b.GetSceneObject());
     engine.Step(1.0 / 60);
     a.SetPosition({-2, -1, 0});
     engine.Step(1.0 / 60);
-    ExpectNear(l->GetTransform().Position(), {-2, -1, 0});
-    ExpectNear(End(*l), {2, 3, 0});
+    ExpectBoltNear(l->GetTransform().Position(), {-2, -1, 0});
+    ExpectBoltNear(End(*l), {2, 3, 0});
 }
 
 TEST_F(LightningAnimTest, StripAdvancesOnEveryThirdFrameAtSixtyAndWraps) {
@@ -235,16 +235,16 @@ TEST_F(LightningAnimTest, EdgeCasesKeepTheBoltWhole) {
     l->SetPosition(0, 0, 0, 0, 0, 3);
     const glm::quat turned = l->GetTransform().Rotation();
     l->SetPosition(1, 1, 1, 1, 1, 1);
-    ExpectNear(l->GetTransform().LocalScale(), {1, 1, 0});
+    ExpectBoltNear(l->GetTransform().LocalScale(), {1, 1, 0});
     EXPECT_EQ(l->GetTransform().Rotation(), turned);
     EXPECT_FLOAT_EQ(Scale(*l).x, 0);
     // Straight up: the world up is along the bolt, and the strip still turns to face the end.
     l->SetPosition(0, 0, 0, 0, 4, 0);
-    ExpectNear(End(*l), {0, 4, 0});
+    ExpectBoltNear(End(*l), {0, 4, 0});
     EXPECT_FALSE(std::isnan(l->GetTransform().Rotation().w));
     // Followed placements that are none leave the points as they are.
     l->SetPosition(nullptr, nullptr);
-    ExpectNear(End(*l), {0, 4, 0});
+    ExpectBoltNear(End(*l), {0, 4, 0});
 }
 
 TEST_F(LightningAnimTest, ScriptsPlaceTheBoltAndReadItsFields) {
@@ -267,7 +267,7 @@ TEST_F(LightningAnimTest, ScriptsPlaceTheBoltAndReadItsFields) {
     EXPECT_EQ(Global("firstScale"), "4");
     EXPECT_EQ(Global("frames"), "5 30");
     EXPECT_EQ(Global("noBall"), "true");
-    ExpectNear(End(*l), {0, 1, 5});
+    ExpectBoltNear(End(*l), {0, 1, 5});
     EXPECT_NE(ErrorOf(R"(SceneObject.Find("Link/Bolt"):GetComponent("LightningAnim"):SetPosition(1, 2))"), "");
 }
 
