@@ -9,8 +9,12 @@
 #include "scene/MainLobbyAnim.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
+#include "scene/RotateSelf.h"
+#include "scene/SceneBgMove.h"
+#include "scene/SceneData.h"
 #include "scene/SpineAnimPlayer.h"
 #include "scene/SpineSkinControll.h"
+#include "scene/TweenMaterialColor.h"
 #include "scene/spineAutoPlay.h"
 
 namespace lumbera {
@@ -43,6 +47,10 @@ void RegisterSceneComponents(ComponentRegistry& registry) {
     MainLobbyAnim::Register(registry);
     EntityCamera::Register(registry);
     LightningAnim::Register(registry);
+    TweenMaterialColor::Register(registry);
+    RotateSelf::Register(registry);
+    SceneBgMove::Register(registry);
+    SceneData::Register(registry);
 }
 
 } // namespace lumbera

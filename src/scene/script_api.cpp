@@ -12,8 +12,10 @@
 #include "scene/LightningAnim.h"
 #include "scene/MonoEntity.h"
 #include "scene/MonsterAnimcontroll.h"
+#include "scene/SceneData.h"
 #include "scene/SpineAnimPlayer.h"
 #include "scene/SpineSkinControll.h"
+#include "scene/TweenMaterialColor.h"
 #include "script/binding/Binding.h"
 
 #include <map>
@@ -154,6 +156,11 @@ void RegisterCameraAndLightning(lua_State* L) {
         .Field<&A::mLightBallTo>("mLightBallTo");
 }
 
+void RegisterAnimators(lua_State* L) {
+    Class<TweenMaterialColor>(L, "TweenMaterialColor").Method<&TweenMaterialColor::Init>("Init");
+    Class<SceneData>(L, "SceneData").Method<&SceneData::GetHeight>("GetHeight").Field<&SceneData::Terrain>("Terrain");
+}
+
 } // namespace
 
 void RegisterSceneScriptApi(lua_State* L) {
@@ -189,6 +196,7 @@ void RegisterSceneScriptApi(lua_State* L) {
     RegisterDragons(L);
     RegisterFlash(L);
     RegisterCameraAndLightning(L);
+    RegisterAnimators(L);
 }
 
 } // namespace lumbera

@@ -108,4 +108,9 @@ MonsterAnimcontroll* CreatureFixture::MonsterOf(SceneObject* o) { return o->GetC
 MonoEntity* CreatureFixture::EntityOf(SceneObject* o) { return o->GetComponent<MonoEntity>(); }
 Animation* CreatureFixture::ClipsOf(SceneObject* o) { return o->GetComponent<Animation>(); }
 
+SceneObject* CreatureFixture::PackedTemplate(const std::string& bundle, const std::string& name) {
+    PackContent();
+    return ResourceMgr::Instance(engine).LoadGameObject(bundle, name);
+}
+
 } // namespace lumbera::test

@@ -36,6 +36,9 @@ protected:
     SceneObject* Creature(const std::string& name, const CreatureContent& content = {});
     // Packs everything written into content with the real `lumbera pack` and reads the new manifest.
     void PackContent();
+    // Packs everything written into content with the real `lumbera pack` and returns a new instance of the
+    // template `name` of the bundle (a content folder "A/b/" packs as the bundle "a/b").
+    SceneObject* PackedTemplate(const std::string& bundle, const std::string& name);
     static Animator* AnimatorOf(SceneObject* o);
     static MonsterAnimcontroll* MonsterOf(SceneObject* o);
     static MonoEntity* EntityOf(SceneObject* o);

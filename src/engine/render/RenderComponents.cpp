@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/scene/Fields.h"
@@ -42,6 +43,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&S::SortingOrder, &S::SetSortingOrder>("sortingOrder"));
     registry.Register<MeshFilter>(Fields<MeshFilter>().Reference<&MeshFilter::mesh_>("mesh"));
     registry.Register<MeshRenderer>(rendererFields(Fields<MeshRenderer>()));
+    registry.Register<SkinnedMeshRenderer>(rendererFields(Fields<SkinnedMeshRenderer>()));
     using L = LineRenderer;
     registry.Register<L>(rendererFields(Fields<L>())
                              .Property<&L::StartWidth, &L::SetStartWidth>("startWidth")

@@ -1,11 +1,39 @@
 #include "engine/render/Terrain.h"
 
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace lumbera {
 
 float Terrain::HeightAt(int x, int z) const {
     if (x < 0 || z < 0 || x >= resolution_ || z >= resolution_) return 0.0f;
     const size_t i = size_t(z) * size_t(resolution_) + size_t(x);
     return i < heights_.size() ? heights_[i] * size_.y : 0.0f;
+}
+
+namespace {
+// Where a local coordinate falls on the sample grid: the lower sample and the fraction towards the next one,
+// clamped to the grid.
+std::pair<int, float> TerrainGridCell(float local, float extent, int resolution) {
+    const int last = resolution - 1;
+    const float at = extent > 0.0f ? std::clamp(local / extent, 0.0f, 1.0f) * float(last) : 0.0f;
+    const int cell = std::min(int(std::floor(at)), last - 1);
+    return {cell, at - float(cell)};
+}
+} // namespace
+
+float Terrain::SampleHeight(const glm::vec3& worldPosition) const {
+    if (resolution_ <= 0) return 0.0f;
+    if (resolution_ == 1) return HeightAt(0, 0);
+    const glm::vec3 local = worldPosition - GetSceneObject().GetTransform().Position();
+    const auto [x, fx] = TerrainGridCell(local.x, size_.x, resolution_);
+    const auto [z, fz] = TerrainGridCell(local.z, size_.z, resolution_);
+    const float near = HeightAt(x, z) + (HeightAt(x + 1, z) - HeightAt(x, z)) * fx;
+    const float far = HeightAt(x, z + 1) + (HeightAt(x + 1, z + 1) - HeightAt(x, z + 1)) * fx;
+    return near + (far - near) * fz;
 }
 
 } // namespace lumbera

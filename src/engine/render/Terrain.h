@@ -11,9 +11,10 @@ namespace lumbera {
 
 class ComponentRegistry;
 
-// A ground of heights, as data: a square heightmap of resolution x resolution samples (rows from the back
-// edge, each from left to right, 0..1 of the height) spread over size (width, height, length in world units),
-// and the part of a light map it reads (index -1: none; scale x, scale y, offset x, offset y). It draws nothing.
+// A ground of heights: a square heightmap of resolution x resolution samples (0..1 of the height; rows by
+// growing z, each by growing x) spread over size (width along x, height, length along z, in world units) from
+// the object's position, and the part of a light map it reads (index -1: none; scale x, scale y, offset x,
+// offset y). Sample (x, z) lies at position + (x / (resolution - 1) * width, 0, z / (resolution - 1) * length).
 class Terrain : public Component {
     LUMBERA_TYPE(Terrain, Component)
 public:
@@ -27,6 +28,9 @@ public:
     void SetHeights(std::vector<float> heights) { heights_ = std::move(heights); }
     // The world height of sample (x, z); 0 outside the heightmap or past the heights given.
     float HeightAt(int x, int z) const;
+    // The height above the terrain's position at a world point, bilinear between the four samples around it;
+    // a point outside takes the nearest edge's height. A heightmap of one sample is flat, of none is 0.
+    float SampleHeight(const glm::vec3& worldPosition) const;
 
     int LightmapIndex() const { return lightmapIndex_; }
     void SetLightmapIndex(int index) { lightmapIndex_ = index; }

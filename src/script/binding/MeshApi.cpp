@@ -4,6 +4,7 @@
 #include "engine/assets/Mesh.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/scene/Engine.h"
 #include "script/binding/Binding.h"
@@ -109,6 +110,7 @@ void RegisterRenderers(lua_State* L) {
         .Property<&R::LightmapIndex, &R::SetLightmapIndex>("lightmapIndex")
         .Property<&R::LightmapScaleOffset, &R::SetLightmapScaleOffset>("lightmapScaleOffset");
     Class<MeshRenderer>(L, "MeshRenderer");
+    Class<SkinnedMeshRenderer>(L, "SkinnedMeshRenderer");
     Class<MeshFilter>(L, "MeshFilter")
         .Property<&MeshFilter::OwnMesh, &MeshFilter::SetOwnMesh>("mesh")
         .Property<&MeshFilter::SharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh");
@@ -117,6 +119,7 @@ void RegisterRenderers(lua_State* L) {
         .Property<&T::HeightmapResolution>("heightmapResolution")
         .Property<&T::Size>("size")
         .Method<&T::HeightAt>("HeightAt")
+        .Method<&T::SampleHeight>("SampleHeight")
         .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
         .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset");
     using Line = LineRenderer;
