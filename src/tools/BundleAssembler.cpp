@@ -5,6 +5,7 @@
 #include "engine/anim/SkeletonData.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
+#include "engine/assets/TerrainData.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteSheet.h"
 #include "engine/bundle/TemplateAssetLinks.h"
@@ -149,6 +150,9 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
         } else if (file.kind.kind == AssetKind::Mesh) {
             std::string error;
             if (!ParseMeshJson(bytes, error)) throw PackError("Mesh " + Quoted(file.path) + ": " + error);
+        } else if (file.kind.kind == AssetKind::Terrain) {
+            std::string error;
+            if (!ParseTerrainJson(bytes, error)) throw PackError("Terrain " + Quoted(file.path) + ": " + error);
         } else if (file.kind.kind == AssetKind::Material) {
             CheckMaterial(bundle, file, bytes);
         } else if (file.kind.kind == AssetKind::AnimationClip) {

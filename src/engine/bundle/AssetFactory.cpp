@@ -7,6 +7,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
+#include "engine/assets/TerrainData.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
@@ -160,6 +161,11 @@ Asset* MakeFileAsset(Engine& engine, const AssetOrigin& origin, std::string asse
         auto data = ParseMeshJson(bytes, error);
         if (!data) return nullptr;
         return engine.CreateAsset<Mesh>(std::move(assetName), std::move(*data));
+    }
+    case AssetKind::Terrain: {
+        auto data = ParseTerrainJson(bytes, error);
+        if (!data) return nullptr;
+        return engine.CreateAsset<TerrainData>(std::move(assetName), std::move(*data));
     }
     case AssetKind::Material:
         return MakeMaterial(engine, origin, std::move(assetName), bytes, error, own);

@@ -10,6 +10,7 @@
 #include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/assets/TerrainData.h"
 #include "engine/assets/Texture.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/template/ObjectTemplate.h"
@@ -20,7 +21,7 @@
 namespace lumbera {
 
 namespace {
-constexpr std::array<std::pair<AssetKind, std::string_view>, 13> kNames{{
+constexpr std::array<std::pair<AssetKind, std::string_view>, 14> kNames{{
     {AssetKind::Template, "template"},
     {AssetKind::Texture, "texture"},
     {AssetKind::Sprite, "sprite"},
@@ -34,6 +35,7 @@ constexpr std::array<std::pair<AssetKind, std::string_view>, 13> kNames{{
     {AssetKind::AnimationClip, "animationclip"},
     {AssetKind::AnimatorController, "animatorcontroller"},
     {AssetKind::Skeleton, "skeleton"},
+    {AssetKind::Terrain, "terrain"},
 }};
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -80,6 +82,8 @@ const TypeInfo& AssetKindType(AssetKind kind) {
         return AnimatorController::StaticType();
     case AssetKind::Skeleton:
         return SkeletonData::StaticType();
+    case AssetKind::Terrain:
+        return TerrainData::StaticType();
     }
     return Asset::StaticType();
 }
@@ -99,13 +103,14 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         AssetKind kind;
         bool sheet;
     };
-    static constexpr std::array<Suffix, 21> kSuffixes{{
+    static constexpr std::array<Suffix, 22> kSuffixes{{
         {".template.json", AssetKind::Template, false},
         {".mesh.json", AssetKind::Mesh, false},
         {".mat.json", AssetKind::Material, false},
         {".anim.json", AssetKind::AnimationClip, false},
         {".controller.json", AssetKind::AnimatorController, false},
         {".skeleton.json", AssetKind::Skeleton, false},
+        {".terrain.json", AssetKind::Terrain, false},
         {".sprites.json", AssetKind::Sprite, true},
         {".png", AssetKind::Texture, false},
         {".jpg", AssetKind::Texture, false},

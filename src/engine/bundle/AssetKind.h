@@ -23,11 +23,12 @@ enum class AssetKind {
     AnimationClip,
     AnimatorController,
     Skeleton,
+    Terrain,
 };
 
 // The index name of a kind ("template", "texture", "sprite", "text", "bytes", "audio", "font", "manifest", "mesh",
 // "material", "animationclip", "animatorcontroller",
-// "skeleton").
+// "skeleton", "terrain").
 std::string_view AssetKindName(AssetKind kind);
 std::optional<AssetKind> AssetKindFromName(std::string_view name);
 // The engine class a kind loads as (text and bytes are both TextAsset).
@@ -40,7 +41,7 @@ std::string_view TypeKindName(const TypeInfo& type);
 // "X.png|jpg|jpeg" → texture "X" (and its sprites), "X.sprites.json" → the sprite list of texture "X",
 // "X.txt|json|lua|xml|csv" → text "X", "X.bytes" → bytes "X", "X.wav|ogg|mp3" → audio "X", "X.ttf|otf" → font "X",
 // "X.mesh.json" → mesh "X", "X.mat.json" → material "X", "X.anim.json" → animation clip "X",
-// "X.controller.json" → animator controller "X", "X.skeleton.json" → skeleton data "X".
+// "X.controller.json" → animator controller "X", "X.skeleton.json" → skeleton data "X", "X.terrain.json" → terrain data "X".
 // Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
 struct ContentFile {
     std::string assetName;

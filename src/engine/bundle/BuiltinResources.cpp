@@ -75,8 +75,10 @@ int KindOrder(AssetKind kind) {
         return 11;
     case AssetKind::Skeleton:
         return 12;
+    case AssetKind::Terrain:
+        return 13;
     }
-    return 13;
+    return 14;
 }
 
 } // namespace

@@ -56,6 +56,8 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&T::HeightmapResolution, &T::SetHeightmapResolution>("heightmapResolution")
                              .Property<&T::Size, &T::SetSize>("size")
                              .Property<&T::HeightList, &T::SetHeightList>("heights")
+                             .Property<&T::DataField, &T::SetDataField>("terrainData")
+                             .Refers<TerrainData>()
                              .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
                              .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset"));
 }

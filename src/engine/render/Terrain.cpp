@@ -1,5 +1,6 @@
 #include "engine/render/Terrain.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
@@ -12,6 +13,20 @@ float Terrain::HeightAt(int x, int z) const {
     if (x < 0 || z < 0 || x >= resolution_ || z >= resolution_) return 0.0f;
     const size_t i = size_t(z) * size_t(resolution_) + size_t(x);
     return i < heights_.size() ? heights_[i] * size_.y : 0.0f;
+}
+
+void Terrain::SetData(TerrainData* data) {
+    data_ = data;
+    if (!data) return;
+    resolution_ = data->Values().resolution;
+    size_ = data->Values().size;
+    heights_ = data->Values().heights;
+}
+
+void Terrain::SetDataField(ObjectRefValue ref) {
+    Object* o = ResolveFieldObject(*this, ref.id);
+    if (o && !o->Is<TerrainData>()) RefuseFieldObject(*this, StaticType().name, "terrainData", "TerrainData");
+    SetData(Cast<TerrainData>(o));
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/assets/TerrainData.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldValue.h"
+#include "engine/scene/Ref.h"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -37,16 +40,23 @@ public:
     glm::vec4 LightmapScaleOffset() const { return lightmapScaleOffset_; }
     void SetLightmapScaleOffset(const glm::vec4& v) { lightmapScaleOffset_ = v; }
 
+    // Takes resolution, size and heights from a loaded terrain file (null: keeps the ones it has).
+    TerrainData* Data() const { return data_.Get(); }
+    void SetData(TerrainData* data);
+
     bool Steps() const override { return false; }
 
 private:
     friend void RegisterRenderComponents(ComponentRegistry& registry);
     std::vector<double> HeightList() const { return {heights_.begin(), heights_.end()}; }
     void SetHeightList(std::vector<double> list) { heights_.assign(list.begin(), list.end()); }
+    ObjectRefValue DataField() const { return {data_.Id()}; }
+    void SetDataField(ObjectRefValue ref);
 
     int resolution_ = 0;
     glm::vec3 size_{0.0f};
     std::vector<float> heights_;
+    Ref<TerrainData> data_;
     int lightmapIndex_ = -1;
     glm::vec4 lightmapScaleOffset_{1.0f, 1.0f, 0.0f, 0.0f};
 };

@@ -114,12 +114,14 @@ void RegisterRenderers(lua_State* L) {
     Class<MeshFilter>(L, "MeshFilter")
         .Property<&MeshFilter::OwnMesh, &MeshFilter::SetOwnMesh>("mesh")
         .Property<&MeshFilter::SharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh");
+    Class<TerrainData>(L, "TerrainData");
     using T = Terrain;
     Class<T>(L, "Terrain")
         .Property<&T::HeightmapResolution>("heightmapResolution")
         .Property<&T::Size>("size")
         .Method<&T::HeightAt>("HeightAt")
         .Method<&T::SampleHeight>("SampleHeight")
+        .Property<&T::Data>("terrainData")
         .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
         .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset");
     using Line = LineRenderer;

@@ -1,0 +1,139 @@
+// Terrain files: heights sampled between grid points, packed by the assembler the pack command uses, refused with
+// the file and the JSON path when bad, and loaded into a template's terrain through the bundle reader.
+#include "app/ShellComponents.h"
+#include "backends/PngJpegImageCodec.h"
+#include "backends/SdlTtfFontEngine.h"
+#include "engine/assets/TerrainData.h"
+#include "engine/bundle/ResourceBundle.h"
+#include "engine/render/Terrain.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/template/ObjectTemplate.h"
+#include "support/TestPaths.h"
+#include "tools/BundleAssembler.h"
+#include "tools/ContentCatalogue.h"
+#include "tools/PackError.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace lumbera;
+using namespace lumbera::test;
+
+namespace {
+
+// A 3 x 3 grid over 20 x 20 with height scale 10, from the terrain's position (100, 0, 50):
+//   z = 50:  0    0.5  1        (x = 100, 110, 120)
+//   z = 60:  0.2  0.4  0.6
+//   z = 70:  1    1    0
+constexpr const char* kGround = R"({"size": [20, 20], "heightScale": 10,
+    "heights": [[0, 0.5, 1], [0.2, 0.4, 0.6], [1, 1, 0]]})";
+
+class PackTerrain : public ::testing::Test {
+protected:
+    PackTerrain() { RegisterShellComponents(engine.ComponentTypes()); }
+
+    AssembledBundle Assemble() {
+        auto bundles = ScanContent(dir.Path(), [](const std::string&) {});
+        ContentCatalogue catalogue(bundles);
+        auto it = std::find_if(bundles.begin(), bundles.end(), [](const auto& b) { return b.name == "scenery"; });
+        EXPECT_NE(it, bundles.end());
+        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*it);
+    }
+    std::string ErrorOf() {
+        try {
+            Assemble();
+        } catch (const PackError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    // The ground of kGround, loaded from a packed template.
+    Terrain* PackedGround() {
+        dir.Write("Scenery/Ground.terrain.json", kGround);
+        dir.Write("Scenery/Ground.template.json", R"({"name": "Ground", "components": [
+            {"type": "Terrain", "fields": {"terrainData": {"asset": "Ground"}}}]})");
+        std::string error;
+        EXPECT_TRUE(Assemble().writer.Write(dir.Path() / "out/scenery", error)) << error;
+        ResourceBundle* bundle = ResourceBundle::Open(engine, (dir.Path() / "out/scenery").string(), "scenery");
+        if (!bundle) return nullptr;
+        auto* tpl = bundle->LoadAsset<ObjectTemplate>("Ground");
+        SceneObject* made = tpl ? tpl->Instantiate() : nullptr;
+        if (!made) return nullptr;
+        made->GetTransform().SetPosition({100, 0, 50});
+        return made->GetComponent<Terrain>();
+    }
+
+    TempDir dir;
+    Engine engine;
+    PngJpegImageCodec codec;
+    SdlTtfFontEngine fonts{std::vector<DefaultFontFiles>{}};
+};
+
+TEST_F(PackTerrain, HeightsAtGridPointsBetweenThemAndOutside) {
+    Terrain* ground = PackedGround();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(ground->Data(), nullptr);
+    EXPECT_EQ(ground->HeightmapResolution(), 3);
+    EXPECT_EQ(ground->Size(), glm::vec3(20, 10, 20));
+    struct Case {
+        float x, z, want;
+        const char* what;
+    };
+    const Case cases[] = {
+        {100, 50, 0, "corner sample"},
+        {120, 50, 10, "far corner of the first row"},
+        {110, 60, 4, "middle sample"},
+        {100, 70, 10, "first sample of the last row"},
+        {105, 50, 2.5f, "half way along the first row"},
+        {100, 55, 1, "half way between two rows"},
+        {105, 55, 2.75f, "centre of a cell: mean of 0, 5, 2 and 4"},
+        {117.5f, 67.5f, 3.375f, "three quarters into a cell (4, 6, 10, 0)"},
+        {90, 50, 0, "left of the terrain: the edge's height"},
+        {130, 40, 10, "beyond a corner: the corner's height"},
+        {115, 90, 5, "behind the last row: the row's height"},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(ground->SampleHeight({c.x, 33, c.z}), c.want, 1e-4) << c.what;
+}
+
+TEST_F(PackTerrain, BadFilesAreRefusedNamingFileAndPlace) {
+    struct Case {
+        const char* what;
+        const char* json;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {"not JSON", "{", "invalid JSON"},
+        {"size of one number", R"({"size": [20], "heightScale": 1, "heights": [[0, 0], [0, 0]]})",
+         "/size: expected [width, length]"},
+        {"zero width", R"({"size": [0, 20], "heightScale": 1, "heights": [[0, 0], [0, 0]]})", "/size/0"},
+        {"no height scale", R"({"size": [20, 20], "heights": [[0, 0], [0, 0]]})", "/heightScale"},
+        {"one row", R"({"size": [20, 20], "heightScale": 1, "heights": [[0]]})", "/heights: 1 rows"},
+        {"ragged row", R"({"size": [20, 20], "heightScale": 1, "heights": [[0, 0], [0, 0, 0]]})",
+         "/heights/1: 3 samples in a row of a 2 x 2 grid"},
+        {"height above one", R"({"size": [20, 20], "heightScale": 1, "heights": [[0, 0], [0, 2]]})",
+         "/heights/1/1: height 2"},
+        {"height not a number", R"({"size": [20, 20], "heightScale": 1, "heights": [[0, "x"], [0, 0]]})",
+         "/heights/0/1"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("Scenery/Ground.terrain.json", c.json);
+        const std::string error = ErrorOf();
+        EXPECT_NE(error.find("Ground.terrain.json"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.mention), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line, not " << error;
+    }
+}
+
+TEST_F(PackTerrain, HeightmapOfOneSampleIsFlatAndOfNoneIsZero) {
+    Terrain* plain = engine.CreateObject("Plain")->AddComponent<Terrain>();
+    EXPECT_EQ(plain->SampleHeight({1, 0, 1}), 0.0f);
+    plain->SetHeightmapResolution(1);
+    plain->SetSize({10, 4, 10});
+    plain->SetHeights({0.5f});
+    EXPECT_EQ(plain->SampleHeight({-7, 0, 3}), 2.0f);
+}
+
+} // namespace
