@@ -31,10 +31,8 @@ void SceneBgMove::Update() {
 
 void SceneBgMove::Register(ComponentRegistry& registry) {
     using S = SceneBgMove;
-    registry.Register<S>(Fields<S>()
-                             .Field<&S::speed>("speed")
-                             .Field<&S::mapSize>("mapSize")
-                             .ReferenceList<&S::bulidObj>("bulidObj"));
+    registry.Register<S>(
+        Fields<S>().Field<&S::speed>("speed").Field<&S::mapSize>("mapSize").ReferenceList<&S::bulidObj>("bulidObj"));
 }
 
 } // namespace lumbera

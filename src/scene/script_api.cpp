@@ -3,6 +3,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Terrain.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "scene/DragonAnimcontroll.h"

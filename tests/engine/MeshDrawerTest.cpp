@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Terrain.h"
 #include "engine/ui/RawImage.h"
 
 #include "engine/PixelColours.h"
@@ -230,6 +231,27 @@ TEST_F(MeshDrawerTest, DepthIsClearedOrKeptAcrossCameras) {
         EXPECT_EQ(At(200, 400), kBlue) << "neither clears colour twice";
         for (SceneObject* o : {near, far, &second->GetSceneObject()}) engine.DestroyImmediate(o);
     }
+}
+
+TEST_F(MeshDrawerTest, ATerrainDrawsItsGridWhileEnabled) {
+    // Turned to face the camera: its length runs up the screen, from (360, 640) to (460, 740).
+    SceneObject* ground = engine.CreateObject("Ground");
+    ground->GetTransform().SetRotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
+    auto* terrain = ground->AddComponent<Terrain>();
+    auto* red = engine.CreateAsset<Material>("Red", "Unlit/Color");
+    red->SetMainColor({1, 0, 0, 1});
+    terrain->SetMaterialTemplate(red);
+    terrain->SetHeightmapResolution(3);
+    terrain->SetSize({1, 0.5f, 1});
+    terrain->SetHeights({0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1});
+    Draw();
+    EXPECT_EQ(At(410, 690), kRed);
+    EXPECT_EQ(At(370, 730), kRed);
+    EXPECT_EQ(At(300, 690), kBlack);
+    EXPECT_EQ(At(410, 760), kBlack);
+    terrain->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(At(410, 690), kBlack) << "a disabled terrain is not drawn";
 }
 
 TEST_F(MeshDrawerTest, ArraysThatDoNotFitDrawNothingAndLogOnce) {

@@ -181,8 +181,7 @@ TEST_F(AnimatorsTest, ConveyorFromATemplateWithItsOwnSpeedAndSize) {
         engine.Step(0.5);
         EXPECT_NEAR(move->bulidObj[2]->LocalPosition().z, want, 1e-3);
     }
-    ExpectRotation(bg->GetTransform().Rotation(),
-                   glm::angleAxis(glm::radians(270.0f), glm::vec3(0, 0, 1)));
+    ExpectRotation(bg->GetTransform().Rotation(), glm::angleAxis(glm::radians(270.0f), glm::vec3(0, 0, 1)));
 }
 
 TEST_F(AnimatorsTest, GetHeightSamplesTheTerrainOrAnswersZero) {
@@ -202,16 +201,23 @@ TEST_F(AnimatorsTest, ScriptsFlashAndAskHeights) {
     SceneObject* fish = Creature();
     fish->AddComponent<TweenMaterialColor>();
     engine.CreateObject("Scene")->AddComponent<SceneData>();
+    auto* ground = engine.CreateObject("Ground")->AddComponent<Terrain>();
+    ground->SetHeightmapResolution(2);
+    ground->SetSize({10, 6, 10});
+    ground->SetHeights({1, 1, 1, 1});
     StartScripts();
     Lua(R"(
         local fish = SceneObject.Find("Fish")
         fish:GetComponent("TweenMaterialColor"):Init("_RimColor", 0, 0, 1, 0.2)
         local data = SceneObject.Find("Scene"):GetComponent("SceneData")
-        noTerrain = tostring(data.Terrain)
+        noTerrain = data.Terrain == nil
+        flat = data:GetHeight(1, 2) == 0
+        data.Terrain = SceneObject.Find("Ground"):GetComponent("Terrain")
         height = data:GetHeight(1, 2)
     )");
-    EXPECT_EQ(Global("noTerrain"), "nil");
-    EXPECT_EQ(Global("height"), "0.0");
+    EXPECT_EQ(Global("noTerrain"), "true");
+    EXPECT_EQ(Global("flat"), "true");
+    EXPECT_EQ(Global("height").value_or("").substr(0, 1), "6");
     engine.Step(0.2);
     ExpectColor(RimOf(fish), {0, 0, 1, 1}, "the script's colour");
 }

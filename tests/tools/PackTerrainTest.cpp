@@ -5,6 +5,7 @@
 #include "backends/SdlTtfFontEngine.h"
 #include "engine/assets/TerrainData.h"
 #include "engine/bundle/ResourceBundle.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
@@ -90,12 +91,33 @@ TEST_F(PackTerrain, HeightsAtGridPointsBetweenThemAndOutside) {
         {105, 50, 2.5f, "half way along the first row"},
         {100, 55, 1, "half way between two rows"},
         {105, 55, 2.75f, "centre of a cell: mean of 0, 5, 2 and 4"},
-        {117.5f, 67.5f, 3.375f, "three quarters into a cell (4, 6, 10, 0)"},
+        {117.5f, 67.5f, 3.25f, "three quarters into a cell (4, 6, 10, 0)"},
         {90, 50, 0, "left of the terrain: the edge's height"},
         {130, 40, 10, "beyond a corner: the corner's height"},
         {115, 90, 5, "behind the last row: the row's height"},
     };
     for (const Case& c : cases) EXPECT_NEAR(ground->SampleHeight({c.x, 33, c.z}), c.want, 1e-4) << c.what;
+}
+
+TEST_F(PackTerrain, TheGridMeshFollowsTheHeights) {
+    Terrain* ground = PackedGround();
+    ASSERT_NE(ground, nullptr);
+    engine.Step(0);
+    ASSERT_NE(ground->GridMesh(), nullptr);
+    const MeshData& grid = ground->GridMesh()->Data();
+    ASSERT_EQ(grid.vertices.size(), 9u);
+    EXPECT_EQ(grid.triangles.size(), 24u) << "two triangles per cell";
+    EXPECT_TRUE(grid.Problem().empty()) << grid.Problem();
+    EXPECT_EQ(grid.vertices[4], glm::vec3(10, 4, 10)) << "middle sample";
+    EXPECT_EQ(grid.vertices[6], glm::vec3(0, 10, 20)) << "first sample of the last row";
+    EXPECT_EQ(grid.uv[5], glm::vec2(1, 0.5f));
+    for (const glm::vec3& n : grid.normals) EXPECT_GT(n.y, 0.0f) << "normals point up";
+    EXPECT_EQ(ground->GetSceneObject().GetComponent<MeshFilter>()->SharedMesh(), ground->GridMesh());
+    auto* renderer = ground->GetSceneObject().GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->Enabled());
+    ground->SetEnabled(false);
+    EXPECT_FALSE(renderer->Enabled());
 }
 
 TEST_F(PackTerrain, BadFilesAreRefusedNamingFileAndPlace) {

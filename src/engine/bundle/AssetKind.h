@@ -41,8 +41,8 @@ std::string_view TypeKindName(const TypeInfo& type);
 // "X.png|jpg|jpeg" → texture "X" (and its sprites), "X.sprites.json" → the sprite list of texture "X",
 // "X.txt|json|lua|xml|csv" → text "X", "X.bytes" → bytes "X", "X.wav|ogg|mp3" → audio "X", "X.ttf|otf" → font "X",
 // "X.mesh.json" → mesh "X", "X.mat.json" → material "X", "X.anim.json" → animation clip "X",
-// "X.controller.json" → animator controller "X", "X.skeleton.json" → skeleton data "X", "X.terrain.json" → terrain data "X".
-// Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
+// "X.controller.json" → animator controller "X", "X.skeleton.json" → skeleton data "X", "X.terrain.json" → terrain data
+// "X". Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
 struct ContentFile {
     std::string assetName;
     AssetKind kind = AssetKind::Text;

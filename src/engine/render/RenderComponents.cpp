@@ -58,6 +58,8 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&T::HeightList, &T::SetHeightList>("heights")
                              .Property<&T::DataField, &T::SetDataField>("terrainData")
                              .Refers<TerrainData>()
+                             .Property<&T::MaterialField, &T::SetMaterialField>("materialTemplate")
+                             .Refers<Material>()
                              .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
                              .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset"));
 }

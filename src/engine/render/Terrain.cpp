@@ -1,5 +1,9 @@
 #include "engine/render/Terrain.h"
 
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TerrainMesh.h"
+#include "engine/scene/Engine.h"
+
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -21,6 +25,51 @@ void Terrain::SetData(TerrainData* data) {
     resolution_ = data->Values().resolution;
     size_ = data->Values().size;
     heights_ = data->Values().heights;
+    Refresh();
+}
+
+void Terrain::SetMaterialField(ObjectRefValue ref) {
+    Object* o = ResolveFieldObject(*this, ref.id);
+    if (o && !o->Is<Material>()) RefuseFieldObject(*this, StaticType().name, "materialTemplate", "Material");
+    SetMaterialTemplate(Cast<Material>(o));
+}
+
+void Terrain::OnEnable() {
+    drawing_ = true;
+    Refresh();
+}
+
+void Terrain::OnDisable() {
+    drawing_ = false;
+    if (auto* renderer = GetSceneObject().GetComponent<MeshRenderer>()) renderer->SetEnabled(false);
+}
+
+void Terrain::OnDestroy() {
+    if (Mesh* mesh = mesh_.Get()) GetEngine().Destroy(mesh);
+}
+
+void Terrain::Refresh() {
+    if (!drawing_) return;
+    SceneObject& object = GetSceneObject();
+    if (!mesh_.Get()) mesh_ = GetEngine().CreateAsset<Mesh>(object.Name() + " (Terrain)");
+    Mesh& mesh = *mesh_.Get();
+    MeshData grid = TerrainGridMesh(*this);
+    // Triangles go first so the mesh never holds indices past its vertices.
+    mesh.SetTriangles({});
+    mesh.SetVertices(std::move(grid.vertices));
+    mesh.SetNormals(std::move(grid.normals));
+    mesh.SetUv(std::move(grid.uv));
+    mesh.SetUv2(std::move(grid.uv2));
+    mesh.SetTriangles(std::move(grid.triangles));
+    auto* filter = object.GetComponent<MeshFilter>();
+    if (!filter) filter = object.AddComponent<MeshFilter>();
+    filter->SetSharedMesh(&mesh);
+    auto* renderer = object.GetComponent<MeshRenderer>();
+    if (!renderer) renderer = object.AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(material_.Get());
+    renderer->SetLightmapIndex(lightmapIndex_);
+    renderer->SetLightmapScaleOffset(lightmapScaleOffset_);
+    renderer->SetEnabled(true);
 }
 
 void Terrain::SetDataField(ObjectRefValue ref) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/assets/Material.h"
+#include "engine/assets/Mesh.h"
 #include "engine/assets/TerrainData.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldValue.h"
@@ -18,17 +20,30 @@ class ComponentRegistry;
 // growing z, each by growing x) spread over size (width along x, height, length along z, in world units) from
 // the object's position, and the part of a light map it reads (index -1: none; scale x, scale y, offset x,
 // offset y). Sample (x, z) lies at position + (x / (resolution - 1) * width, 0, z / (resolution - 1) * length).
+//
+// While it is enabled on an active object it is drawn as a mesh: it keeps a mesh filter holding its grid mesh
+// (TerrainGridMesh) and a mesh renderer with its material and light map on its object, so the scene's mesh
+// drawing draws it like any other mesh; disabled, the renderer is disabled with it.
 class Terrain : public Component {
     LUMBERA_TYPE(Terrain, Component)
 public:
     using Component::Component;
 
     int HeightmapResolution() const { return resolution_; }
-    void SetHeightmapResolution(int resolution) { resolution_ = resolution < 0 ? 0 : resolution; }
+    void SetHeightmapResolution(int resolution) {
+        resolution_ = resolution < 0 ? 0 : resolution;
+        Refresh();
+    }
     glm::vec3 Size() const { return size_; }
-    void SetSize(const glm::vec3& size) { size_ = size; }
+    void SetSize(const glm::vec3& size) {
+        size_ = size;
+        Refresh();
+    }
     const std::vector<float>& Heights() const { return heights_; }
-    void SetHeights(std::vector<float> heights) { heights_ = std::move(heights); }
+    void SetHeights(std::vector<float> heights) {
+        heights_ = std::move(heights);
+        Refresh();
+    }
     // The world height of sample (x, z); 0 outside the heightmap or past the heights given.
     float HeightAt(int x, int z) const;
     // The height above the terrain's position at a world point, bilinear between the four samples around it;
@@ -36,15 +51,32 @@ public:
     float SampleHeight(const glm::vec3& worldPosition) const;
 
     int LightmapIndex() const { return lightmapIndex_; }
-    void SetLightmapIndex(int index) { lightmapIndex_ = index; }
+    void SetLightmapIndex(int index) {
+        lightmapIndex_ = index;
+        Refresh();
+    }
     glm::vec4 LightmapScaleOffset() const { return lightmapScaleOffset_; }
-    void SetLightmapScaleOffset(const glm::vec4& v) { lightmapScaleOffset_ = v; }
+    void SetLightmapScaleOffset(const glm::vec4& v) {
+        lightmapScaleOffset_ = v;
+        Refresh();
+    }
+    // The material it is drawn with (none: white).
+    Material* MaterialTemplate() const { return material_.Get(); }
+    void SetMaterialTemplate(Material* material) {
+        material_ = material;
+        Refresh();
+    }
+    // The grid mesh it draws; null until it was first enabled.
+    Mesh* GridMesh() const { return mesh_.Get(); }
 
     // Takes resolution, size and heights from a loaded terrain file (null: keeps the ones it has).
     TerrainData* Data() const { return data_.Get(); }
     void SetData(TerrainData* data);
 
     bool Steps() const override { return false; }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend void RegisterRenderComponents(ComponentRegistry& registry);
@@ -52,11 +84,18 @@ private:
     void SetHeightList(std::vector<double> list) { heights_.assign(list.begin(), list.end()); }
     ObjectRefValue DataField() const { return {data_.Id()}; }
     void SetDataField(ObjectRefValue ref);
+    ObjectRefValue MaterialField() const { return {material_.Id()}; }
+    void SetMaterialField(ObjectRefValue ref);
+    // Brings the drawn mesh and its renderer up to date while enabled.
+    void Refresh();
 
     int resolution_ = 0;
     glm::vec3 size_{0.0f};
     std::vector<float> heights_;
     Ref<TerrainData> data_;
+    Ref<Material> material_;
+    Ref<Mesh> mesh_;       // made and destroyed by this terrain
+    bool drawing_ = false; // between its enable and disable (never while a template is still being built)
     int lightmapIndex_ = -1;
     glm::vec4 lightmapScaleOffset_{1.0f, 1.0f, 0.0f, 0.0f};
 };

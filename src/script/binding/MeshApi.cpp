@@ -122,6 +122,7 @@ void RegisterRenderers(lua_State* L) {
         .Method<&T::HeightAt>("HeightAt")
         .Method<&T::SampleHeight>("SampleHeight")
         .Property<&T::Data>("terrainData")
+        .Property<&T::MaterialTemplate, &T::SetMaterialTemplate>("materialTemplate")
         .Property<&T::LightmapIndex, &T::SetLightmapIndex>("lightmapIndex")
         .Property<&T::LightmapScaleOffset, &T::SetLightmapScaleOffset>("lightmapScaleOffset");
     using Line = LineRenderer;
