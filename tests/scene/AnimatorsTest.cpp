@@ -49,7 +49,7 @@ protected:
 TEST_F(AnimatorsTest, FlashGoesToTheColourAndBackWithTheDefaultEase) {
     SceneObject* fish = Creature();
     auto* flash = fish->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.3f);
+    flash->Init(kRim, 1, 0, 0, 0.25f); // times exact in binary, so the flash ends on a step
     EXPECT_EQ(flash->m_sequenceCount, 1);
     // OutQuad: half the time gives three quarters of the way.
     struct Case {
@@ -58,10 +58,10 @@ TEST_F(AnimatorsTest, FlashGoesToTheColourAndBackWithTheDefaultEase) {
         const char* when;
     };
     const Case cases[] = {
-        {0.15, {0.8f, 0.05f, 0.05f, 1}, "half way there"},
-        {0.15, {1, 0, 0, 1}, "there"},
-        {0.15, {0.4f, 0.15f, 0.15f, 1}, "half way back"},
-        {0.15, {0.2f, 0.2f, 0.2f, 1}, "back"},
+        {0.125, {0.8f, 0.05f, 0.05f, 1}, "half way there"},
+        {0.125, {1, 0, 0, 1}, "there"},
+        {0.125, {0.4f, 0.15f, 0.15f, 1}, "half way back"},
+        {0.125, {0.2f, 0.2f, 0.2f, 1}, "back"},
     };
     for (const Case& c : cases) {
         engine.Step(c.step);
@@ -76,16 +76,16 @@ TEST_F(AnimatorsTest, FlashGoesToTheColourAndBackWithTheDefaultEase) {
 TEST_F(AnimatorsTest, RequestWhileAFlashRunsIsIgnoredAndTheNextOneAfterIsTaken) {
     SceneObject* fish = Creature();
     auto* flash = fish->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.3f);
-    engine.Step(0.1);
-    flash->Init(kRim, 0, 1, 0, 0.3f);
+    flash->Init(kRim, 1, 0, 0, 0.25f); // times exact in binary, so the flash ends on a step
+    engine.Step(0.125);
+    flash->Init(kRim, 0, 1, 0, 0.25f);
     EXPECT_EQ(flash->m_sequenceCount, 1);
-    engine.Step(0.2);
+    engine.Step(0.125);
     ExpectColor(RimOf(fish), {1, 0, 0, 1}, "the first flash's colour");
-    engine.Step(0.3);
+    engine.Step(0.25);
     EXPECT_EQ(flash->m_sequenceCount, 0);
-    flash->Init(kRim, 0, 1, 0, 0.3f);
-    engine.Step(0.3);
+    flash->Init(kRim, 0, 1, 0, 0.25f);
+    engine.Step(0.25);
     ExpectColor(RimOf(fish), {0, 1, 0, 1}, "the later request's colour");
 }
 
