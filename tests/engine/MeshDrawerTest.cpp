@@ -247,11 +247,11 @@ TEST_F(MeshDrawerTest, ATerrainDrawsItsGridWhileEnabled) {
     Draw();
     EXPECT_EQ(At(410, 690), kRed);
     EXPECT_EQ(At(370, 730), kRed);
-    EXPECT_EQ(At(300, 690), kBlack);
-    EXPECT_EQ(At(410, 760), kBlack);
+    EXPECT_EQ(At(300, 690), kBlue);
+    EXPECT_EQ(At(410, 760), kBlue);
     terrain->SetEnabled(false);
     Draw();
-    EXPECT_EQ(At(410, 690), kBlack) << "a disabled terrain is not drawn";
+    EXPECT_EQ(At(410, 690), kBlue) << "a disabled terrain is not drawn";
 }
 
 TEST_F(MeshDrawerTest, ArraysThatDoNotFitDrawNothingAndLogOnce) {
