@@ -5,7 +5,6 @@
 #include "backends/SdlTtfFontEngine.h"
 #include "engine/assets/TerrainData.h"
 #include "engine/bundle/ResourceBundle.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
@@ -112,12 +111,9 @@ TEST_F(PackTerrain, TheGridMeshFollowsTheHeights) {
     EXPECT_EQ(grid.vertices[6], glm::vec3(0, 10, 20)) << "first sample of the last row";
     EXPECT_EQ(grid.uv[5], glm::vec2(1, 0.5f));
     for (const glm::vec3& n : grid.normals) EXPECT_GT(n.y, 0.0f) << "normals point up";
-    EXPECT_EQ(ground->GetSceneObject().GetComponent<MeshFilter>()->SharedMesh(), ground->GridMesh());
-    auto* renderer = ground->GetSceneObject().GetComponent<MeshRenderer>();
-    ASSERT_NE(renderer, nullptr);
-    EXPECT_TRUE(renderer->Enabled());
+    EXPECT_EQ(Terrain::AllEnabled(engine), std::vector<Terrain*>{ground});
     ground->SetEnabled(false);
-    EXPECT_FALSE(renderer->Enabled());
+    EXPECT_TRUE(Terrain::AllEnabled(engine).empty()) << "a disabled terrain is not drawn";
 }
 
 TEST_F(PackTerrain, BadFilesAreRefusedNamingFileAndPlace) {

@@ -7,6 +7,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Terrain.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -56,6 +57,14 @@ struct SceneDrawer::View {
                          pixels.y + (ndc.y * 0.5f + 0.5f) * pixels.height, ndc.z);
     }
     float Distance(const glm::vec3& world) const { return (view * glm::vec4(world, 1.0f)).z; }
+};
+
+struct SceneDrawer::MeshLook {
+    const Material* material;
+    glm::vec4 tint;
+    const Texture* texture;
+    int lightmapIndex;
+    glm::vec4 lightmapScaleOffset;
 };
 
 struct SceneDrawer::Blended {
@@ -130,6 +139,8 @@ bool SceneDrawer::DrawCamera(Engine& engine, const Camera& camera, std::string& 
         blended.push_back(
             {r, r->SortingLayer(), r->SortingOrder(), v.Distance(r->GetSceneObject().GetTransform().Position())});
     }
+    for (const Terrain* t : Terrain::AllEnabled(engine))
+        if (sees(*t) && !DrawTerrain(v, *t, why)) return false;
     for (const SpriteRenderer* r : SpriteRenderer::AllEnabled(engine)) {
         if (!sees(*r) || !r->GetSprite() || r->Color().a <= 0.0f) continue;
         blended.push_back(
@@ -212,25 +223,41 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
         return true;
     }
     const Material* material = r.SharedMaterial();
-    const glm::vec4 tint = r.DrawColor(material);
+    const MeshLook look{material, r.DrawColor(material), r.DrawTexture(material), r.LightmapIndex(),
+                        r.LightmapScaleOffset()};
+    return DrawMeshData(v, object, mesh->Data(), look, blended, why);
+}
+
+bool SceneDrawer::DrawTerrain(const View& v, const Terrain& t, std::string& why) {
+    const Mesh* grid = t.GridMesh();
+    if (!grid || grid->Triangles().empty()) return true;
+    const Material* m = t.MaterialTemplate();
+    const glm::vec4 color = m && m->HasProperty(Material::kColor) ? m->Color() : glm::vec4(1.0f);
+    const MeshLook look{m, color, m ? m->MainTexture() : nullptr, t.LightmapIndex(), t.LightmapScaleOffset()};
+    return DrawMeshData(v, t.GetSceneObject(), grid->Data(), look, false, why);
+}
+
+bool SceneDrawer::DrawMeshData(const View& v, const SceneObject& object, const MeshData& data, const MeshLook& look,
+                               bool blended, std::string& why) {
+    const glm::vec4 tint = look.tint;
     DrawState state;
     state.clip = v.clip;
     state.depthTest = true;
     state.depthWrite = !blended;
-    state.blend = BlendOf(material, tint.a < 1.0f);
+    state.blend = BlendOf(look.material, tint.a < 1.0f);
     if (!blended) state.blend = BlendMode::Opaque;
-    state.texture = DeviceTexture(r.DrawTexture(material));
+    state.texture = DeviceTexture(look.texture);
     // A material that lays its texture out by scale and offset tiles it.
+    const Material* material = look.material;
     const glm::vec4 texST = material ? material->TextureScaleOffset(Material::kMainTex) : glm::vec4(1, 1, 0, 0);
     state.repeat = material && material->HasTextureScaleOffset(Material::kMainTex);
     // A light map index within the installed list multiplies the mesh by its part of that light map, placed by
     // the second UV set (the first when the mesh has none).
-    const Texture* lightmap = LightmapSettings::Of(r.GetEngine()).ColorAt(r.LightmapIndex());
+    const Texture* lightmap = LightmapSettings::Of(object.GetEngine()).ColorAt(look.lightmapIndex);
     state.lightmap = DeviceTexture(lightmap);
-    const glm::vec4 scaleOffset = r.LightmapScaleOffset();
+    const glm::vec4 scaleOffset = look.lightmapScaleOffset;
 
     const glm::mat4 toClip = v.viewProjection * object.GetTransform().LocalToWorldMatrix();
-    const MeshData& data = mesh->Data();
     const std::vector<glm::vec2>& lightUvs = data.uv2.empty() ? data.uv : data.uv2;
     vertices_.clear();
     for (size_t i = 0; i < data.vertices.size(); ++i) {

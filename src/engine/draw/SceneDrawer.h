@@ -13,11 +13,14 @@
 namespace lumbera {
 
 class Camera;
+struct MeshData;
+class SceneObject;
 class Engine;
 class LineRenderer;
 class MeshRenderer;
 class RenderTexture;
 class SpriteRenderer;
+class Terrain;
 class Texture;
 struct Rect;
 
@@ -47,6 +50,11 @@ private:
     bool DrawCamera(Engine& engine, const Camera& camera, std::string& why);
     bool DrawSprite(const View& view, const SpriteRenderer& r, std::string& why);
     bool DrawMesh(const View& view, MeshRenderer& r, bool blended, std::string& why);
+    bool DrawTerrain(const View& view, const Terrain& t, std::string& why);
+    // What a mesh is drawn with: its material's blending, its colour and texture, its part of a light map.
+    struct MeshLook;
+    bool DrawMeshData(const View& view, const SceneObject& object, const MeshData& data, const MeshLook& look,
+                      bool blended, std::string& why);
     bool DrawLine(const View& view, const LineRenderer& r, std::string& why);
     // The renderer's material's texture on the device (none without one).
     TextureHandle DeviceTexture(const Texture* texture);

@@ -1,6 +1,6 @@
 #include "engine/render/Terrain.h"
 
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/EnabledList.h"
 #include "engine/render/TerrainMesh.h"
 #include "engine/scene/Engine.h"
 
@@ -28,6 +28,12 @@ void Terrain::SetData(TerrainData* data) {
     Refresh();
 }
 
+void Terrain::SetDataField(ObjectRefValue ref) {
+    Object* o = ResolveFieldObject(*this, ref.id);
+    if (o && !o->Is<TerrainData>()) RefuseFieldObject(*this, StaticType().name, "terrainData", "TerrainData");
+    SetData(Cast<TerrainData>(o));
+}
+
 void Terrain::SetMaterialField(ObjectRefValue ref) {
     Object* o = ResolveFieldObject(*this, ref.id);
     if (o && !o->Is<Material>()) RefuseFieldObject(*this, StaticType().name, "materialTemplate", "Material");
@@ -36,22 +42,24 @@ void Terrain::SetMaterialField(ObjectRefValue ref) {
 
 void Terrain::OnEnable() {
     drawing_ = true;
+    EnabledList<Terrain>::Add(*this);
     Refresh();
 }
 
 void Terrain::OnDisable() {
     drawing_ = false;
-    if (auto* renderer = GetSceneObject().GetComponent<MeshRenderer>()) renderer->SetEnabled(false);
+    EnabledList<Terrain>::Remove(*this);
 }
 
 void Terrain::OnDestroy() {
     if (Mesh* mesh = mesh_.Get()) GetEngine().Destroy(mesh);
 }
 
+std::vector<Terrain*> Terrain::AllEnabled(Engine& engine) { return EnabledList<Terrain>::All(engine); }
+
 void Terrain::Refresh() {
     if (!drawing_) return;
-    SceneObject& object = GetSceneObject();
-    if (!mesh_.Get()) mesh_ = GetEngine().CreateAsset<Mesh>(object.Name() + " (Terrain)");
+    if (!mesh_.Get()) mesh_ = GetEngine().CreateAsset<Mesh>(GetSceneObject().Name() + " (Terrain)");
     Mesh& mesh = *mesh_.Get();
     MeshData grid = TerrainGridMesh(*this);
     // Triangles go first so the mesh never holds indices past its vertices.
@@ -61,21 +69,6 @@ void Terrain::Refresh() {
     mesh.SetUv(std::move(grid.uv));
     mesh.SetUv2(std::move(grid.uv2));
     mesh.SetTriangles(std::move(grid.triangles));
-    auto* filter = object.GetComponent<MeshFilter>();
-    if (!filter) filter = object.AddComponent<MeshFilter>();
-    filter->SetSharedMesh(&mesh);
-    auto* renderer = object.GetComponent<MeshRenderer>();
-    if (!renderer) renderer = object.AddComponent<MeshRenderer>();
-    renderer->SetSharedMaterial(material_.Get());
-    renderer->SetLightmapIndex(lightmapIndex_);
-    renderer->SetLightmapScaleOffset(lightmapScaleOffset_);
-    renderer->SetEnabled(true);
-}
-
-void Terrain::SetDataField(ObjectRefValue ref) {
-    Object* o = ResolveFieldObject(*this, ref.id);
-    if (o && !o->Is<TerrainData>()) RefuseFieldObject(*this, StaticType().name, "terrainData", "TerrainData");
-    SetData(Cast<TerrainData>(o));
 }
 
 namespace {

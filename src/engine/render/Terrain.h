@@ -21,9 +21,8 @@ class ComponentRegistry;
 // the object's position, and the part of a light map it reads (index -1: none; scale x, scale y, offset x,
 // offset y). Sample (x, z) lies at position + (x / (resolution - 1) * width, 0, z / (resolution - 1) * length).
 //
-// While it is enabled on an active object it is drawn as a mesh: it keeps a mesh filter holding its grid mesh
-// (TerrainGridMesh) and a mesh renderer with its material and light map on its object, so the scene's mesh
-// drawing draws it like any other mesh; disabled, the renderer is disabled with it.
+// While it is enabled on an active object it is drawn as a mesh: its grid mesh (TerrainGridMesh), placed by its
+// transform, with its material and light map, by every camera that sees its layer.
 class Terrain : public Component {
     LUMBERA_TYPE(Terrain, Component)
 public:
@@ -78,6 +77,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    // The enabled terrains on active objects, in the order they were enabled.
+    static std::vector<Terrain*> AllEnabled(Engine& engine);
+
 private:
     friend void RegisterRenderComponents(ComponentRegistry& registry);
     std::vector<double> HeightList() const { return {heights_.begin(), heights_.end()}; }
@@ -86,7 +88,7 @@ private:
     void SetDataField(ObjectRefValue ref);
     ObjectRefValue MaterialField() const { return {material_.Id()}; }
     void SetMaterialField(ObjectRefValue ref);
-    // Brings the drawn mesh and its renderer up to date while enabled.
+    // Brings the drawn mesh up to date while enabled.
     void Refresh();
 
     int resolution_ = 0;
@@ -95,7 +97,7 @@ private:
     Ref<TerrainData> data_;
     Ref<Material> material_;
     Ref<Mesh> mesh_;       // made and destroyed by this terrain
-    bool drawing_ = false; // between its enable and disable (never while a template is still being built)
+    bool drawing_ = false; // between its enable and disable
     int lightmapIndex_ = -1;
     glm::vec4 lightmapScaleOffset_{1.0f, 1.0f, 0.0f, 0.0f};
 };
