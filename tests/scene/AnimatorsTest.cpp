@@ -19,13 +19,13 @@ using lumbera::test::CreatureFixture;
 
 namespace {
 
-constexpr const char* kRim = "_RimColor";
+constexpr const char* kRimProperty = "_RimColor";
 
-void ExpectColor(const glm::vec4& got, const glm::vec4& want, const char* when) {
+void ExpectFlashColor(const glm::vec4& got, const glm::vec4& want, const char* when) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << when << ", channel " << i;
 }
 
-void ExpectRotation(const glm::quat& got, const glm::quat& want) {
+void ExpectSameRotation(const glm::quat& got, const glm::quat& want) {
     EXPECT_NEAR(std::abs(glm::dot(got, want)), 1.0f, 1e-5) << "rotations differ";
 }
 
@@ -36,12 +36,12 @@ protected:
         SceneObject* fish = engine.CreateObject("Fish");
         SceneObject* body = engine.CreateObject("Body", fish);
         shared = engine.CreateAsset<Material>("Skin");
-        shared->SetColor(kRim, glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));
+        shared->SetColor(kRimProperty, glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));
         body->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(shared);
         return fish;
     }
     static glm::vec4 RimOf(SceneObject* fish) {
-        return fish->Child(0)->GetComponent<SkinnedMeshRenderer>()->OwnMaterial()->GetColor(kRim);
+        return fish->Child(0)->GetComponent<SkinnedMeshRenderer>()->OwnMaterial()->GetColor(kRimProperty);
     }
     Material* shared = nullptr;
 };
@@ -49,7 +49,7 @@ protected:
 TEST_F(AnimatorsTest, FlashGoesToTheColourAndBackWithTheDefaultEase) {
     SceneObject* fish = Creature();
     auto* flash = fish->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.25f); // times exact in binary, so the flash ends on a step
+    flash->Init(kRimProperty, 1, 0, 0, 0.25f); // times exact in binary, so the flash ends on a step
     EXPECT_EQ(flash->m_sequenceCount, 1);
     // OutQuad: half the time gives three quarters of the way.
     struct Case {
@@ -65,28 +65,28 @@ TEST_F(AnimatorsTest, FlashGoesToTheColourAndBackWithTheDefaultEase) {
     };
     for (const Case& c : cases) {
         engine.Step(c.step);
-        ExpectColor(RimOf(fish), c.want, c.when);
+        ExpectFlashColor(RimOf(fish), c.want, c.when);
     }
     EXPECT_EQ(flash->m_sequenceCount, 0);
-    ExpectColor(shared->GetColor(kRim), {0.2f, 0.2f, 0.2f, 1}, "the shared material");
+    ExpectFlashColor(shared->GetColor(kRimProperty), {0.2f, 0.2f, 0.2f, 1}, "the shared material");
     ASSERT_EQ(flash->m_materials.size(), 1u);
-    ExpectColor(flash->m_materialColor.begin()->second, {0.2f, 0.2f, 0.2f, 1}, "the recorded colour");
+    ExpectFlashColor(flash->m_materialColor.begin()->second, {0.2f, 0.2f, 0.2f, 1}, "the recorded colour");
 }
 
 TEST_F(AnimatorsTest, RequestWhileAFlashRunsIsIgnoredAndTheNextOneAfterIsTaken) {
     SceneObject* fish = Creature();
     auto* flash = fish->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.25f); // times exact in binary, so the flash ends on a step
+    flash->Init(kRimProperty, 1, 0, 0, 0.25f); // times exact in binary, so the flash ends on a step
     engine.Step(0.125);
-    flash->Init(kRim, 0, 1, 0, 0.25f);
+    flash->Init(kRimProperty, 0, 1, 0, 0.25f);
     EXPECT_EQ(flash->m_sequenceCount, 1);
     engine.Step(0.125);
-    ExpectColor(RimOf(fish), {1, 0, 0, 1}, "the first flash's colour");
+    ExpectFlashColor(RimOf(fish), {1, 0, 0, 1}, "the first flash's colour");
     engine.Step(0.25);
     EXPECT_EQ(flash->m_sequenceCount, 0);
-    flash->Init(kRim, 0, 1, 0, 0.25f);
+    flash->Init(kRimProperty, 0, 1, 0, 0.25f);
     engine.Step(0.25);
-    ExpectColor(RimOf(fish), {0, 1, 0, 1}, "the later request's colour");
+    ExpectFlashColor(RimOf(fish), {0, 1, 0, 1}, "the later request's colour");
 }
 
 TEST_F(AnimatorsTest, OnlyActiveSkinnedRenderersWithThePropertyAreCollected) {
@@ -97,26 +97,26 @@ TEST_F(AnimatorsTest, OnlyActiveSkinnedRenderersWithThePropertyAreCollected) {
     SceneObject* plain = engine.CreateObject("Plain", fish);
     plain->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(engine.CreateAsset<Material>("NoRim"));
     auto* flash = fish->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.3f);
+    flash->Init(kRimProperty, 1, 0, 0, 0.3f);
     EXPECT_EQ(flash->m_materials.size(), 1u);
     EXPECT_EQ(flash->m_sequenceCount, 1);
-    EXPECT_FALSE(plain->GetComponent<SkinnedMeshRenderer>()->OwnMaterial()->HasProperty(kRim));
+    EXPECT_FALSE(plain->GetComponent<SkinnedMeshRenderer>()->OwnMaterial()->HasProperty(kRimProperty));
 }
 
 TEST_F(AnimatorsTest, ObjectWithoutMaterialsDoesNothingAndTakesTheNextCall) {
     SceneObject* rock = engine.CreateObject("Rock");
     auto* flash = rock->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.3f);
+    flash->Init(kRimProperty, 1, 0, 0, 0.3f);
     EXPECT_EQ(flash->m_sequenceCount, 0);
-    EXPECT_EQ(flash->m_colorProperty, kRim);
-    flash->Init(kRim, 1, 0, 0, 0.3f);
+    EXPECT_EQ(flash->m_colorProperty, kRimProperty);
+    flash->Init(kRimProperty, 1, 0, 0, 0.3f);
     EXPECT_EQ(flash->m_sequenceCount, 0);
 }
 
 TEST_F(AnimatorsTest, MaterialDestroyedMidFlashStillLetsTheFlashEnd) {
     SceneObject* fish = Creature();
     auto* flash = fish->AddComponent<TweenMaterialColor>();
-    flash->Init(kRim, 1, 0, 0, 0.3f);
+    flash->Init(kRimProperty, 1, 0, 0, 0.3f);
     engine.Step(0.1);
     engine.DestroyImmediate(fish->Child(0)->GetComponent<SkinnedMeshRenderer>()->OwnMaterial());
     engine.Step(0.6);
@@ -137,9 +137,9 @@ TEST_F(AnimatorsTest, RotateSelfTurnsAboutItsOwnOrTheWorldsAxes) {
         engine.Step(0.25);
         engine.Step(0.25);
         if (space == RotateSpace::Self)
-            ExpectRotation(wheel->GetTransform().LocalRotation(), turn);
+            ExpectSameRotation(wheel->GetTransform().LocalRotation(), turn);
         else
-            ExpectRotation(wheel->GetTransform().Rotation(), turn * parentTurn);
+            ExpectSameRotation(wheel->GetTransform().Rotation(), turn * parentTurn);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(AnimatorsTest, ConveyorFromATemplateWithItsOwnSpeedAndSize) {
         engine.Step(0.5);
         EXPECT_NEAR(move->bulidObj[2]->LocalPosition().z, want, 1e-3);
     }
-    ExpectRotation(bg->GetTransform().Rotation(), glm::angleAxis(glm::radians(270.0f), glm::vec3(0, 0, 1)));
+    ExpectSameRotation(bg->GetTransform().Rotation(), glm::angleAxis(glm::radians(270.0f), glm::vec3(0, 0, 1)));
 }
 
 TEST_F(AnimatorsTest, GetHeightSamplesTheTerrainOrAnswersZero) {
@@ -219,7 +219,7 @@ TEST_F(AnimatorsTest, ScriptsFlashAndAskHeights) {
     EXPECT_EQ(Global("flat"), "true");
     EXPECT_EQ(Global("height").value_or("").substr(0, 1), "6");
     engine.Step(0.2);
-    ExpectColor(RimOf(fish), {0, 0, 1, 1}, "the script's colour");
+    ExpectFlashColor(RimOf(fish), {0, 0, 1, 1}, "the script's colour");
 }
 
 } // namespace

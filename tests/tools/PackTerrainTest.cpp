@@ -28,7 +28,7 @@ namespace {
 //   z = 50:  0    0.5  1        (x = 100, 110, 120)
 //   z = 60:  0.2  0.4  0.6
 //   z = 70:  1    1    0
-constexpr const char* kGround = R"({"size": [20, 20], "heightScale": 10,
+constexpr const char* kGroundTerrainJson = R"({"size": [20, 20], "heightScale": 10,
     "heights": [[0, 0.5, 1], [0.2, 0.4, 0.6], [1, 1, 0]]})";
 
 class PackTerrain : public ::testing::Test {
@@ -50,9 +50,9 @@ protected:
         }
         return "";
     }
-    // The ground of kGround, loaded from a packed template.
+    // The ground of kGroundTerrainJson, loaded from a packed template.
     Terrain* PackedGround() {
-        dir.Write("Scenery/Ground.terrain.json", kGround);
+        dir.Write("Scenery/Ground.terrain.json", kGroundTerrainJson);
         dir.Write("Scenery/Ground.template.json", R"({"name": "Ground", "components": [
             {"type": "Terrain", "fields": {"terrainData": {"asset": "Ground"}}}]})");
         std::string error;

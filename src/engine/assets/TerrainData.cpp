@@ -7,7 +7,7 @@
 namespace lumbera {
 
 namespace {
-float PositiveNumber(const JsonAt& at) {
+float TerrainPositiveNumber(const JsonAt& at) {
     const double v = at.Number();
     if (!std::isfinite(v) || v <= 0) at.Fail("expected a number above 0, not " + std::to_string(v));
     return float(v);
@@ -23,7 +23,8 @@ std::optional<TerrainDataValues> ParseTerrainJson(std::string_view json, std::st
         JsonAt size = root["size"];
         size.ExpectArray();
         if (size.Size() != 2) size.Fail("expected [width, length]");
-        t.size = {PositiveNumber(size[0]), PositiveNumber(root["heightScale"]), PositiveNumber(size[1])};
+        t.size = {TerrainPositiveNumber(size[0]), TerrainPositiveNumber(root["heightScale"]),
+                  TerrainPositiveNumber(size[1])};
         JsonAt rows = root["heights"];
         rows.ExpectArray();
         const size_t n = rows.Size();
