@@ -14,6 +14,8 @@
 #include "tools/ContentCatalogue.h"
 #include "tools/PackError.h"
 
+#include "tools/AssemblyFixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumbera;
@@ -23,29 +25,14 @@ namespace {
 
 // Clips and controllers in a bundle folder "Creature", packed by the assembler the pack command uses and loaded
 // back through the bundle reader.
-class PackAnim : public ::testing::Test {
+class PackAnim : public AssemblyFixture {
 protected:
-    PackAnim() { RegisterShellComponents(engine.ComponentTypes()); }
-
     void Png(const std::string& file) {
         auto encoded = codec.EncodePng({2, 2, std::vector<uint8_t>(16, 0xff)});
         dir.Write("Creature/" + file, std::string(encoded.bytes.begin(), encoded.bytes.end()));
     }
-    AssembledBundle Assemble() {
-        auto bundles = ScanContent(dir.Path(), [](const std::string&) {});
-        ContentCatalogue catalogue(bundles);
-        auto it = std::find_if(bundles.begin(), bundles.end(), [](const auto& b) { return b.name == "creature"; });
-        EXPECT_NE(it, bundles.end());
-        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*it);
-    }
-    std::string ErrorOf() {
-        try {
-            Assemble();
-        } catch (const PackError& e) {
-            return e.what();
-        }
-        return "";
-    }
+    AssembledBundle Assemble() { return AssembleBundle("creature"); }
+    std::string ErrorOf() { return AssemblyErrorOf("creature"); }
     void WriteGood() {
         Png("Fin1.png");
         Png("Fin2.png");
@@ -63,11 +50,6 @@ protected:
             {"type": "Animator", "fields": {"runtimeAnimatorController": {"asset": "Fish"}}}],
             "children": [{"name": "Tail", "components": [{"type": "SpriteRenderer"}]}]})");
     }
-
-    TempDir dir;
-    Engine engine;
-    PngJpegImageCodec codec;
-    SdlTtfFontEngine fonts{std::vector<DefaultFontFiles>{}};
 };
 
 TEST_F(PackAnim, ClipsAndControllersPackLoadAndPlayOnATemplate) {

@@ -16,6 +16,8 @@
 #include "tools/ContentCatalogue.h"
 #include "tools/PackError.h"
 
+#include "tools/AssemblyFixture.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumbera;
@@ -25,29 +27,14 @@ namespace {
 
 // A bundle folder "Common" in a temp content folder (other bundle folders beside it for references), assembled
 // with the shell's components known.
-class PackBundleAssembler : public ::testing::Test {
+class PackBundleAssembler : public AssemblyFixture {
 protected:
-    PackBundleAssembler() { RegisterShellComponents(engine.ComponentTypes()); }
-
     void Png(const std::string& file, int width, int height) {
         auto encoded = codec.EncodePng({width, height, std::vector<uint8_t>(size_t(width) * height * 4, 0xff)});
         dir.Write("Common/" + file, std::string(encoded.bytes.begin(), encoded.bytes.end()));
     }
-    AssembledBundle Assemble() {
-        auto bundles = ScanContent(dir.Path(), [](const std::string&) {});
-        ContentCatalogue catalogue(bundles);
-        auto common = std::find_if(bundles.begin(), bundles.end(), [](const auto& b) { return b.name == "common"; });
-        EXPECT_NE(common, bundles.end());
-        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*common);
-    }
-    std::string ErrorOf() {
-        try {
-            Assemble();
-        } catch (const PackError& e) {
-            return e.what();
-        }
-        return "";
-    }
+    AssembledBundle Assemble() { return AssembleBundle("common"); }
+    std::string ErrorOf() { return AssemblyErrorOf("common"); }
     // The index of the written bundle.
     BundleIndex Index(const AssembledBundle& assembled) {
         std::string error;
@@ -60,11 +47,6 @@ protected:
         EXPECT_TRUE(index) << error;
         return index ? *index : BundleIndex{};
     }
-
-    Engine engine;
-    PngJpegImageCodec codec;
-    SdlTtfFontEngine fonts{std::vector<DefaultFontFiles>{}};
-    TempDir dir;
 };
 
 TEST_F(PackBundleAssembler, ImagesGetOneWholeSpriteUnlessTheyListTheirs) {

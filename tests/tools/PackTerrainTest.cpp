@@ -15,6 +15,8 @@
 #include "tools/ContentCatalogue.h"
 #include "tools/PackError.h"
 
+#include "tools/AssemblyFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,25 +33,10 @@ namespace {
 constexpr const char* kGroundTerrainJson = R"({"size": [20, 20], "heightScale": 10,
     "heights": [[0, 0.5, 1], [0.2, 0.4, 0.6], [1, 1, 0]]})";
 
-class PackTerrain : public ::testing::Test {
+class PackTerrain : public AssemblyFixture {
 protected:
-    PackTerrain() { RegisterShellComponents(engine.ComponentTypes()); }
-
-    AssembledBundle Assemble() {
-        auto bundles = ScanContent(dir.Path(), [](const std::string&) {});
-        ContentCatalogue catalogue(bundles);
-        auto it = std::find_if(bundles.begin(), bundles.end(), [](const auto& b) { return b.name == "scenery"; });
-        EXPECT_NE(it, bundles.end());
-        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*it);
-    }
-    std::string ErrorOf() {
-        try {
-            Assemble();
-        } catch (const PackError& e) {
-            return e.what();
-        }
-        return "";
-    }
+    AssembledBundle Assemble() { return AssembleBundle("scenery"); }
+    std::string ErrorOf() { return AssemblyErrorOf("scenery"); }
     // The ground of kGroundTerrainJson, loaded from a packed template.
     Terrain* PackedGround() {
         dir.Write("Scenery/Ground.terrain.json", kGroundTerrainJson);
@@ -65,11 +52,6 @@ protected:
         made->GetTransform().SetPosition({100, 0, 50});
         return made->GetComponent<Terrain>();
     }
-
-    TempDir dir;
-    Engine engine;
-    PngJpegImageCodec codec;
-    SdlTtfFontEngine fonts{std::vector<DefaultFontFiles>{}};
 };
 
 TEST_F(PackTerrain, HeightsAtGridPointsBetweenThemAndOutside) {
