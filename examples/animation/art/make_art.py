@@ -2,32 +2,20 @@
 """Draws the example's flat-coloured sprites with dark outlines and writes them as PNG files.
 
 Run from anywhere: python3 examples/animation/art/make_art.py (writes into examples/animation/content/...).
-Only zlib and struct: change a colour or a shape here and run it again, then pack the content.
+PNG files through png_writer.py: change a colour or a shape here and run it again, then pack the content.
 """
 import os
 import runpy
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from png_writer import write_pixels  # noqa: E402
+
 CREATURE = os.path.join(HERE, "..", "content", "Creature")
 
 OUTLINE = (40, 30, 50, 255)
 CLEAR = (0, 0, 0, 0)
-
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a), y counting down from the top row."""
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def shape(inside, fill, outline=4, extra=None):
@@ -66,19 +54,19 @@ def main():
         if y > 62:
             return (255, 215, 150, 255)  # pale belly
         return None
-    write_png(os.path.join(CREATURE, "Body.png"), 160, 90, shape(body_in, (245, 140, 40, 255), extra=body_marks))
+    write_pixels(os.path.join(CREATURE, "Body.png"), 160, 90, shape(body_in, (245, 140, 40, 255), extra=body_marks))
 
     # Tail: 70 x 80, a fan whose narrow end (left) joins the body.
     def tail_in(x, y):
         half = 8 + (x / 69.0) * 32
         return 0 <= x < 70 and abs(y + 0.5 - 40) <= half and not (x > 50 and abs(y + 0.5 - 40) < (x - 50) * 0.9)
-    write_png(os.path.join(CREATURE, "Tail.png"), 70, 80, shape(tail_in, (220, 90, 30, 255)))
+    write_pixels(os.path.join(CREATURE, "Tail.png"), 70, 80, shape(tail_in, (220, 90, 30, 255)))
 
     # Fin: 60 x 36, a dorsal fin rising from its bottom edge.
     def fin_in(x, y):
         top = 36 - 34 * (1 - abs((x + 0.5 - 24) / 30.0) ** 1.5) if 0 <= x < 60 else 99
         return 0 <= y < 36 and y >= top and 0 <= x < 60
-    write_png(os.path.join(CREATURE, "Fin.png"), 60, 36, shape(fin_in, (90, 170, 230, 255)))
+    write_pixels(os.path.join(CREATURE, "Fin.png"), 60, 36, shape(fin_in, (90, 170, 230, 255)))
 
 
 if __name__ == "__main__":

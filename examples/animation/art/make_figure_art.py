@@ -3,31 +3,19 @@
 
 Run from anywhere: python3 examples/animation/art/make_figure_art.py (writes content/Figure/Figure.png and
 content/Dragon/Dragon.png). Each sheet is one row of 32 x 32 cells; the cells' names and places are in the
-.sprites.json next to each sheet, so a new cell needs an entry there too. Only zlib and struct.
+.sprites.json next to each sheet, so a new cell needs an entry there too. PNG files through png_writer.py.
 """
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from png_writer import write_pixels  # noqa: E402
+
 CONTENT = os.path.join(HERE, "..", "content")
 CELL = 32
 OUTLINE = (30, 24, 40, 255)
 CLEAR = (0, 0, 0, 0)
-
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a), y counting down from the top row."""
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def shape(inside, fill, outline=2):
@@ -68,7 +56,7 @@ def sheet(path, cells):
     """cells: pixel functions of one cell each, laid out left to right."""
     def pixel(x, y):
         return cells[x // CELL](x % CELL, y)
-    write_png(path, CELL * len(cells), CELL, pixel)
+    write_pixels(path, CELL * len(cells), CELL, pixel)
 
 
 def main():
