@@ -3,25 +3,16 @@
 -- It idles, does an idle action, is hurt (its "hurt1" clip, or a colour flash when the random draw picks a
 -- variant it has no clip for) and then dies; CREATURE=leave makes it swim off instead of dying.
 -- It prints each step and each state it enters ("creature: state idle").
+local SceneSetup = require("Scenes.SceneSetup")
+
 local M = {}
 
 local kStates = { "idle", "action1", "action2", "hurt1", "die", "leave" }
 -- Seconds into the run: an idle action through the entity, two hurts, then the end.
 local kActionAt, kHurtAt, kHurtAgainAt, kEndAt = 1.0, 2.5, 3.2, 4.5
 
-local function EnsureCamera()
-    if Camera.main ~= nil then return end
-    local cam = SceneObject.New("Main Camera")
-    local camera = cam:AddComponent("Camera")
-    camera.orthographic = true
-    camera.orthographicSize = 5
-    camera.clearFlags = 2
-    camera.backgroundColor = Color.New(0.10, 0.22, 0.36, 1)
-    GameUtils.SetPosition(cam, 0, 0, -10)
-end
-
 function M.Start()
-    EnsureCamera()
+    SceneSetup.EnsureCamera()
     local fish = ResourceMgr.Instance:LoadGameObject("creature", "Fish")
     if fish == nil then
         print("creature: no Fish; pack examples/animation/content first")
@@ -56,9 +47,7 @@ function M.Start()
             end
         end },
     }
-    local previous = Update
-    function Update(deltaTime)
-        if previous then previous(deltaTime) end
+    SceneSetup.OnUpdate(function(deltaTime)
         elapsed = elapsed + deltaTime
         while steps[1] and elapsed >= steps[1].at do table.remove(steps, 1).run() end
         for _, name in ipairs(kStates) do
@@ -67,7 +56,7 @@ function M.Start()
                 shown = name
             end
         end
-    end
+    end)
 end
 
 -- setHurt fires "hurt1" when it draws variant 1 (the only hurt clip) and flashes the body otherwise.

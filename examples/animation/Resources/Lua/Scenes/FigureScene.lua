@@ -2,19 +2,9 @@
 -- change every 2 seconds, and SpineAnimPlayer switches it between "idle" and "attack"), and below it a dragon
 -- under DragonAnimcontroll that this script steers: idle (walk / walk2) for 3 s, left for 2 s, right for 2 s,
 -- idle again, every 8 s. Each change is printed ("figure: ...", "dragon: ...").
-local M = {}
+local SceneSetup = require("Scenes.SceneSetup")
 
--- The camera the example's scenes share (the creature scene makes the same one when it runs first).
-local function EnsureCamera()
-    if Camera.main ~= nil then return end
-    local cam = SceneObject.New("Main Camera")
-    local camera = cam:AddComponent("Camera")
-    camera.orthographic = true
-    camera.orthographicSize = 5
-    camera.clearFlags = 2
-    camera.backgroundColor = Color.New(0.10, 0.22, 0.36, 1)
-    GameUtils.SetPosition(cam, 0, 0, -10)
-end
+local M = {}
 
 local kHairs = { "hair1", "hair2" }
 local kWeapons = { "weapon1", "weapon2" }
@@ -39,7 +29,7 @@ local function Dress(skins, player, d)
 end
 
 function M.Start()
-    EnsureCamera()
+    SceneSetup.EnsureCamera()
     local hero = ResourceMgr.Instance:LoadGameObject("figure", "Hero")
     local dragon = ResourceMgr.Instance:LoadGameObject("dragon", "Dragon")
     if not hero or not dragon then
@@ -74,13 +64,7 @@ function M.Start()
         elapsed = elapsed + dt
     end
     Tick(0)
-
-    -- Chained, so the other scene's per-frame work goes on too.
-    local previous = Update
-    function Update(dt)
-        if previous then previous(dt) end
-        Tick(dt)
-    end
+    SceneSetup.OnUpdate(Tick)
 end
 
 return M
