@@ -189,5 +189,37 @@ TEST_F(BindingObjectTest, PushPicksTheMostDerivedRegisteredClass) {
     Run("assert(tostring(plain):find('^Other '))");
 }
 
+// A plain (not engine object) base whose members objects of two classes bind as their own.
+class Tally {
+public:
+    int Count() const { return count_; }
+    void SetCount(int count) { count_ = count; }
+    int Add(int n) { return count_ += n; }
+
+private:
+    int count_ = 0;
+};
+
+// The plain base after the object base, so self has to be adjusted to reach it.
+class Counter : public Object, public Tally {
+    LUMBERA_TYPE(Counter, Object)
+public:
+    using Object::Object;
+};
+
+TEST_F(BindingObjectTest, MembersOfAPlainBaseBindAsTheObjectClasssOwn) {
+    Register([](lua_State* L) {
+        Class<Counter>(L, "Counter").Property<&Tally::Count, &Tally::SetCount>("count").Method<&Tally::Add>("Add");
+    });
+    Counter counter(engine);
+    SetGlobal("counter", &counter);
+    Run(R"(
+        counter.count = 5
+        assert(counter:Add(2) == 7 and counter.count == 7)
+    )");
+    EXPECT_EQ(counter.Count(), 7);
+    EXPECT_EQ(ErrorOf("counter.Add(circle, 1)"), "test:1: Counter:Add: self must be a Counter, got Shape");
+}
+
 } // namespace
 } // namespace lumbera::script::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/anim/SkeletonPlayer.h"
+#include "engine/anim/SkeletonSettings.h"
 #include "engine/anim/SkeletonSystem.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
@@ -19,21 +19,10 @@ class ComponentRegistry;
 // unit) that the object's mesh renderer draws (mesh filter and renderer are added when missing; the renderer
 // is given the skeleton's own alpha-blended material, "Sprites/Skeleton", textured with the attachments'
 // texture).
-class SkeletonAnimation : public Component, public SkeletonStepper {
+class SkeletonAnimation : public Component, public SkeletonSettings, public SkeletonStepper {
     LUMBERA_TYPE(SkeletonAnimation, Component)
 public:
     using Component::Component;
-
-    SkeletonData* GetSkeletonData() const { return skeletonData_.Get(); }
-    void SetSkeletonData(SkeletonData* data) { skeletonData_ = data; }
-    const std::string& InitialSkinName() const { return player_.initialSkinName; }
-    void SetInitialSkinName(std::string name) { player_.initialSkinName = std::move(name); }
-    const std::string& AnimationName() const { return player_.animationName; }
-    void SetAnimationName(std::string name) { player_.animationName = std::move(name); }
-    bool Loop() const { return player_.loop; }
-    void SetLoop(bool loop) { player_.loop = loop; }
-    float TimeScale() const { return player_.timeScale; }
-    void SetTimeScale(float scale) { player_.timeScale = scale; }
 
     // Null without skeleton data.
     Skeleton* GetSkeleton() { return player_.GetSkeleton(*this); }
@@ -52,8 +41,6 @@ private:
     friend void RegisterSkeletonComponents(ComponentRegistry& registry);
     void FillMesh();
 
-    Ref<SkeletonData> skeletonData_;
-    SkeletonPlayer player_{skeletonData_};
     Ref<Mesh> mesh_;
     Ref<Material> material_;
 };

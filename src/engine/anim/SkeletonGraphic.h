@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/anim/SkeletonPlayer.h"
+#include "engine/anim/SkeletonSettings.h"
 #include "engine/anim/SkeletonSystem.h"
 #include "engine/ui/MeshGraphic.h"
 
@@ -17,21 +17,10 @@ class ComponentRegistry;
 // box around its visible attachments in the pose it is first made in (setup pose, initial skin, start
 // animation at time 0) is fitted inside the rectangle keeping its proportions and centred on it. The
 // vertex colours are the quads' colours times the graphic's colour.
-class SkeletonGraphic : public MeshGraphic, public SkeletonStepper {
+class SkeletonGraphic : public MeshGraphic, public SkeletonSettings, public SkeletonStepper {
     LUMBERA_TYPE(SkeletonGraphic, MeshGraphic)
 public:
     using MeshGraphic::MeshGraphic;
-
-    SkeletonData* GetSkeletonData() const { return skeletonData_.Get(); }
-    void SetSkeletonData(SkeletonData* data) { skeletonData_ = data; }
-    const std::string& InitialSkinName() const { return player_.initialSkinName; }
-    void SetInitialSkinName(std::string name) { player_.initialSkinName = std::move(name); }
-    const std::string& AnimationName() const { return player_.animationName; }
-    void SetAnimationName(std::string name) { player_.animationName = std::move(name); }
-    bool Loop() const { return player_.loop; }
-    void SetLoop(bool loop) { player_.loop = loop; }
-    float TimeScale() const { return player_.timeScale; }
-    void SetTimeScale(float scale) { player_.timeScale = scale; }
 
     Skeleton* GetSkeleton();
     SkeletonAnimationState* AnimationState();
@@ -49,8 +38,6 @@ private:
     // Works out the box the rectangle fits, once per skeleton made.
     void Prepare();
 
-    Ref<SkeletonData> skeletonData_;
-    SkeletonPlayer player_{skeletonData_};
     const Skeleton* fittedFor_ = nullptr;
     glm::vec2 boxMin_{0.0f}, boxMax_{0.0f};
 };

@@ -26,21 +26,23 @@ namespace lumbera::script {
 //   ScriptFunction, ScriptTable, and, taking no argument, lua_State* and Engine&.
 // A non-const lvalue reference to a plain value is an out parameter, returned after the result.
 // Instance members of registered base classes are copied into derived classes (also members added to a base
-// later); static members belong to their own class. Reading or calling a missing member is an error naming
+// later); static members belong to their own class. Member functions of a plain base class that is not an
+// engine object bind as members of T. Reading or calling a missing member is an error naming
 // the class and key, and so is writing a read-only property.
 template <class T> class Class {
 public:
     Class(lua_State* L, std::string_view name) : L_(L), bindings_(Bindings::Of(L)), cls_(Open(L, name)) {}
 
     template <auto... Fs> Class& Method(const std::string& name) {
-        bindings_.SetMember(L_, cls_, name, Member{detail::ThunkFor<CallKind::Method, Fs...>(), nullptr, nullptr});
+        bindings_.SetMember(L_, cls_, name,
+                            Member{detail::ThunkFor<CallKind::Method, detail::SelfAs<T, Fs>()...>(), nullptr, nullptr});
         return *this;
     }
     // A read-only property without a setter.
     template <auto Get, auto Set = nullptr> Class& Property(const std::string& name) {
-        bindings_.SetMember(
-            L_, cls_, name,
-            Member{nullptr, detail::ThunkFor<CallKind::Getter, Get>(), SetterOf<CallKind::Setter, Set>()});
+        bindings_.SetMember(L_, cls_, name,
+                            Member{nullptr, detail::ThunkFor<CallKind::Getter, detail::SelfAs<T, Get>()>(),
+                                   SetterOf<CallKind::Setter, Set>()});
         return *this;
     }
     // A data member as a read-write property.
@@ -84,7 +86,7 @@ private:
         if constexpr (std::is_null_pointer_v<decltype(Set)>)
             return nullptr;
         else
-            return detail::ThunkFor<K, Set>();
+            return detail::ThunkFor<K, detail::SelfAs<T, Set>()>();
     }
     static ClassInfo& Open(lua_State* L, std::string_view name) {
         Bindings& b = Bindings::Of(L);

@@ -243,6 +243,28 @@ template <CallKind K, auto... Fs> int OverloadThunk(lua_State* L) {
     OverloadError(L, kSelf + 1);
 }
 
+// A member function of a plain (not engine object) base class of T, called with T as self: a class binds what
+// it inherits from such a base as its own members, checked and converted as T.
+template <class T, auto M> struct AsMemberOf;
+template <class T, class R, class C, class... A, R (C::*M)(A...)> struct AsMemberOf<T, M> {
+    static R Call(T& self, A... a) { return (self.*M)(std::forward<A>(a)...); }
+};
+template <class T, class R, class C, class... A, R (C::*M)(A...) const> struct AsMemberOf<T, M> {
+    static R Call(const T& self, A... a) { return (self.*M)(std::forward<A>(a)...); }
+};
+
+// F as class T binds it: members of a plain base class of T go through AsMemberOf, anything else as it is.
+template <class T, auto F> constexpr auto SelfAs() {
+    if constexpr (std::is_member_function_pointer_v<decltype(F)>) {
+        using C = std::remove_cv_t<typename FnTraits<decltype(F)>::Class>;
+        if constexpr (!std::is_same_v<C, T> && std::is_base_of_v<C, T> && !kIsObject<C>)
+            return &AsMemberOf<T, F>::Call;
+        else
+            return F;
+    } else
+        return F;
+}
+
 template <CallKind K, auto F> constexpr lua_CFunction SingleThunk() { return &Thunk<F, K>; }
 template <CallKind K, auto... Fs> constexpr lua_CFunction ThunkFor() {
     static_assert(sizeof...(Fs) > 0, "bind at least one function");
