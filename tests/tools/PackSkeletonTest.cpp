@@ -1,22 +1,11 @@
 // Skeleton files through `lumbera pack`'s assembler: bad ones refused with one line naming the file and the
 // JSON path, good ones packed and loaded by a template's world skeleton from the written bundle.
-#include "app/ShellComponents.h"
-#include "backends/PngJpegImageCodec.h"
-#include "backends/SdlTtfFontEngine.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonData.h"
 #include "engine/bundle/ResourceBundle.h"
-#include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/template/ObjectTemplate.h"
-#include "support/TestPaths.h"
-#include "tools/BundleAssembler.h"
-#include "tools/ContentCatalogue.h"
-#include "tools/PackError.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
+#include "tools/AssemblyFixture.h"
 
 using namespace lumbera;
 using namespace lumbera::test;
@@ -24,20 +13,13 @@ using namespace lumbera::test;
 namespace {
 
 // A content folder with the bundle "Chars" (the image Atlas.png, 4 x 2, and the files a case adds).
-class PackSkeletonTest : public ::testing::Test {
+class PackSkeletonTest : public AssemblyFixture {
 protected:
     PackSkeletonTest() {
-        RegisterShellComponents(engine.ComponentTypes());
         auto encoded = codec.EncodePng({4, 2, std::vector<uint8_t>(4 * 2 * 4, 0xff)});
         atlas.assign(encoded.bytes.begin(), encoded.bytes.end());
     }
-    AssembledBundle Assemble() {
-        auto bundles = ScanContent(dir.Path(), [](const std::string&) {});
-        ContentCatalogue catalogue(bundles);
-        auto chars = std::find_if(bundles.begin(), bundles.end(), [](const auto& b) { return b.name == "chars"; });
-        EXPECT_NE(chars, bundles.end());
-        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*chars);
-    }
+    AssembledBundle Assemble() { return AssembleBundle("chars"); }
     void Content(const std::string& skeleton) {
         std::filesystem::remove_all(dir.Path() / "Chars");
         dir.Write("Chars/Atlas.png", atlas);
@@ -46,10 +28,6 @@ protected:
         dir.Write("Chars/Hero.skeleton.json", skeleton);
     }
 
-    Engine engine;
-    PngJpegImageCodec codec;
-    SdlTtfFontEngine fonts{std::vector<DefaultFontFiles>{}};
-    TempDir dir;
     std::string atlas;
 };
 
@@ -108,12 +86,7 @@ TEST_F(PackSkeletonTest, BadSkeletonFilesAreRefusedNamingTheFileAndWhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Content(c.json);
-        std::string error;
-        try {
-            Assemble();
-        } catch (const PackError& e) {
-            error = e.what();
-        }
+        const std::string error = AssemblyErrorOf("chars");
         EXPECT_NE(error.find("Skeleton '"), std::string::npos) << error;
         EXPECT_NE(error.find("Hero.skeleton.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.where), std::string::npos) << error;
