@@ -12,33 +12,13 @@ AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {
 
 AnimationSystem::~AnimationSystem() { engine_.RemoveFrameSystem(systemId_); }
 
-void AnimationSystem::Add(AnimationPlayer& player) {
-    if (std::find(players_.begin(), players_.end(), &player) == players_.end()) players_.push_back(&player);
-}
+void AnimationSystem::Add(AnimationPlayer& player) { players_.Add(player); }
 
-void AnimationSystem::Remove(AnimationPlayer& player) {
-    auto it = std::find(players_.begin(), players_.end(), &player);
-    if (it == players_.end()) return;
-    // While stepping, the slot is emptied and the list closed up afterwards, so indices stay valid.
-    if (stepping_) {
-        *it = nullptr;
-        removedWhileStepping_ = true;
-    } else {
-        players_.erase(it);
-    }
-}
+void AnimationSystem::Remove(AnimationPlayer& player) { players_.Remove(player); }
 
 void AnimationSystem::Step() {
     const double dt = engine_.GetTime().deltaTime;
-    stepping_ = true;
-    const size_t n = players_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (AnimationPlayer* p = players_[i]) engine_.RunHook("animation", [&] { p->StepAnimation(dt); });
-    stepping_ = false;
-    if (removedWhileStepping_) {
-        std::erase(players_, nullptr);
-        removedWhileStepping_ = false;
-    }
+    players_.ForEach([&](AnimationPlayer& p) { engine_.RunHook("animation", [&] { p.StepAnimation(dt); }); });
 }
 
 } // namespace lumbera

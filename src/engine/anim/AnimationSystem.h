@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/anim/StepList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,16 +29,14 @@ public:
 
     void Add(AnimationPlayer& player);
     void Remove(AnimationPlayer& player);
-    size_t Count() const { return players_.size(); }
+    size_t Count() const { return players_.Size(); }
 
 private:
     void Step();
 
     Engine& engine_;
     uint64_t systemId_ = 0;
-    std::vector<AnimationPlayer*> players_;
-    bool stepping_ = false;
-    bool removedWhileStepping_ = false;
+    StepList<AnimationPlayer> players_;
 };
 
 } // namespace lumbera

@@ -13,32 +13,13 @@ SkeletonSystem::SkeletonSystem(Engine& engine) : engine_(engine) {
 
 SkeletonSystem::~SkeletonSystem() { engine_.RemoveFrameSystem(frameSystem_); }
 
-void SkeletonSystem::Add(SkeletonStepper& stepper) {
-    if (std::find(steppers_.begin(), steppers_.end(), &stepper) == steppers_.end()) steppers_.push_back(&stepper);
-}
+void SkeletonSystem::Add(SkeletonStepper& stepper) { steppers_.Add(stepper); }
 
-void SkeletonSystem::Remove(SkeletonStepper& stepper) {
-    auto it = std::find(steppers_.begin(), steppers_.end(), &stepper);
-    if (it == steppers_.end()) return;
-    if (stepping_) {
-        *it = nullptr;
-        holes_ = true;
-    } else {
-        steppers_.erase(it);
-    }
-}
+void SkeletonSystem::Remove(SkeletonStepper& stepper) { steppers_.Remove(stepper); }
 
 void SkeletonSystem::Step(float deltaSeconds) {
-    stepping_ = true;
-    // Ones enabled during the step wait for the next frame.
-    const size_t n = steppers_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (SkeletonStepper* s = steppers_[i]) engine_.RunHook("skeleton step", [&] { s->StepSkeleton(deltaSeconds); });
-    stepping_ = false;
-    if (holes_) {
-        steppers_.erase(std::remove(steppers_.begin(), steppers_.end(), nullptr), steppers_.end());
-        holes_ = false;
-    }
+    steppers_.ForEach(
+        [&](SkeletonStepper& s) { engine_.RunHook("skeleton step", [&] { s.StepSkeleton(deltaSeconds); }); });
 }
 
 } // namespace lumbera

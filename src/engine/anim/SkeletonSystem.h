@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include "engine/anim/StepList.h"
 
 namespace lumbera {
 
@@ -31,10 +31,7 @@ public:
 private:
     Engine& engine_;
     unsigned long long frameSystem_ = 0;
-    // Removed ones become null while a step runs, and the list is closed up after it.
-    std::vector<SkeletonStepper*> steppers_;
-    bool stepping_ = false;
-    bool holes_ = false;
+    StepList<SkeletonStepper> steppers_;
 };
 
 } // namespace lumbera
