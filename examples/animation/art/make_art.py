@@ -10,32 +10,17 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from art_shapes import ellipse, outlined  # noqa: E402
 from png_writer import write_pixels  # noqa: E402
 
 CREATURE = os.path.join(HERE, "..", "content", "Creature")
 
 OUTLINE = (40, 30, 50, 255)
-CLEAR = (0, 0, 0, 0)
 
 
 def shape(inside, fill, outline=4, extra=None):
-    """A pixel function: fill where inside(x, y) holds, the outline within `outline` pixels of its edge."""
-    def pixel(x, y):
-        if not inside(x, y):
-            return CLEAR
-        for dx, dy in ((outline, 0), (-outline, 0), (0, outline), (0, -outline)):
-            if not inside(x + dx, y + dy):
-                return OUTLINE
-        if extra:
-            c = extra(x, y)
-            if c:
-                return c
-        return fill
-    return pixel
-
-
-def ellipse(cx, cy, rx, ry):
-    return lambda x, y: ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1
+    """The creature parts' pixel functions: outlined in this file's OUTLINE colour."""
+    return outlined(inside, fill, OUTLINE, outline, extra)
 
 
 def main():

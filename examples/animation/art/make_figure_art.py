@@ -10,28 +10,17 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from art_shapes import ellipse, outlined  # noqa: E402
 from png_writer import write_pixels  # noqa: E402
 
 CONTENT = os.path.join(HERE, "..", "content")
 CELL = 32
 OUTLINE = (30, 24, 40, 255)
-CLEAR = (0, 0, 0, 0)
 
 
 def shape(inside, fill, outline=2):
     """A cell's pixel function: fill where inside(x, y) holds, outlined within `outline` pixels of the edge."""
-    def pixel(x, y):
-        if not inside(x, y):
-            return CLEAR
-        for dx, dy in ((outline, 0), (-outline, 0), (0, outline), (0, -outline)):
-            if not inside(x + dx, y + dy):
-                return OUTLINE
-        return fill
-    return pixel
-
-
-def ellipse(cx, cy, rx, ry):
-    return lambda x, y: ((x + 0.5 - cx) / rx) ** 2 + ((y + 0.5 - cy) / ry) ** 2 <= 1
+    return outlined(inside, fill, OUTLINE, outline)
 
 
 def box(x0, y0, x1, y1):
