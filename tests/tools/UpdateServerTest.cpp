@@ -175,10 +175,13 @@ TEST_F(UpdateServerTest, NothingOutsideTheFolderIsReachable) {
         EXPECT_EQ(r->status, c.status);
         EXPECT_EQ(r->body.find("secret"), std::string::npos);
     }
-    // An encoded line break cannot forge a second log line.
+    // An encoded line break cannot forge a second log line. The server logs each request after answering it,
+    // possibly on another connection's thread, so the lines need not come in request order.
     const auto lines = Log(std::size(cases));
     ASSERT_EQ(lines.size(), std::size(cases));
-    EXPECT_TRUE(lines.back().ends_with(" GET /Android/%0A200 OK 404")) << lines.back();
+    EXPECT_TRUE(
+        std::ranges::any_of(lines, [](const std::string& l) { return l.ends_with(" GET /Android/%0A200 OK 404"); }));
+    EXPECT_TRUE(std::ranges::none_of(lines, [](const std::string& l) { return l.starts_with("200 OK"); }));
 }
 
 TEST_F(UpdateServerTest, ALargeFileIsStreamedNotHeldInMemory) {
