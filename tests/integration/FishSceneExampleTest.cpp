@@ -1,0 +1,183 @@
+// The fish scene example run headless: the gun's shots as it prints them and what its frames show.
+#include "backends/PngJpegImageCodec.h"
+#include "base/FileRead.h"
+#include "integration/RunOutput.h"
+#include "support/RunProcess.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace lumbera::test;
+
+namespace {
+
+struct FishRun {
+    ProcessResult result;
+    lumbera::PixelImage image;
+    bool drawn = false;
+};
+
+// The example packed into a copy once for all cases.
+class FishSceneExample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        package_ = new TempDir;
+        std::filesystem::copy(SourceDir() / "examples/fishscene", package_->Path(),
+                              std::filesystem::copy_options::recursive);
+        packed_ = RunProcess(LumberaExe().string(), {"pack", (package_->Path() / "content").string(),
+                                                     (package_->Path() / "StreamingAssets").string()})
+                      .status;
+    }
+    static void TearDownTestSuite() {
+        delete package_;
+        package_ = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(packed_, 0); }
+
+    // At 30 frames a second with seed 1, the last frame kept.
+    static FishRun RunFor(int frames) {
+        TempDir data;
+        const auto shot = data.Path() / "fishscene.png";
+        FishRun run;
+        run.result =
+            RunProcess(LumberaExe().string(),
+                       {"run", package_->Path().string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
+                        "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()});
+        if (run.result.err.find(kUndrawn) != std::string::npos) return run;
+        if (auto bytes = lumbera::ReadWholeFile(shot)) {
+            run.image = lumbera::PngJpegImageCodec()
+                            .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
+                            .image;
+            run.drawn = run.image.width == kExampleWidth && run.image.height == kExampleHeight;
+        }
+        return run;
+    }
+    // The "fishscene:" lines in order.
+    static std::vector<std::string> FishLines(const std::string& out) {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("fishscene: ", 0) == 0) lines.push_back(line.substr(11));
+        return lines;
+    }
+
+    static inline TempDir* package_ = nullptr;
+    static inline int packed_ = -1;
+};
+
+// Pixels of a region (rows from the top) that pass a test.
+int CountIn(const lumbera::PixelImage& image, int x0, int y0, int x1, int y1,
+            const std::function<bool(const std::array<int, 3>&)>& pass) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += pass(RgbAt(image, x, y));
+    return n;
+}
+int CountAll(const lumbera::PixelImage& image, const std::function<bool(const std::array<int, 3>&)>& pass) {
+    return CountIn(image, 0, 0, image.width, image.height, pass);
+}
+
+bool Water(const std::array<int, 3>& p) { return p[2] > p[0] + 40 && p[2] > 60; }
+bool Sand(const std::array<int, 3>& p) { return p[0] > 130 && p[1] > 100 && p[0] > p[2] + 40; }
+bool FishOrange(const std::array<int, 3>& p) { return p[0] > 180 && p[1] > 90 && p[1] < 170 && p[2] < 80; }
+// The hit tint (1, 0.58, 0.58) over a body: red with little green left.
+bool HitRed(const std::array<int, 3>& p) { return p[0] > 150 && p[1] < 0.38 * p[0] && p[2] < 0.25 * p[0]; }
+// The bolt's white core and blue glow, brighter blue than anything in the water.
+bool Bolt(const std::array<int, 3>& p) { return p[2] >= 250 && p[1] >= 200; }
+
+TEST_F(FishSceneExample, ShotsBounceOffTheEdgesAndFlashTheCreaturesTheyHit) {
+    const FishRun run = RunFor(300);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(CountOf(run.result.err, "[error]"), 0u) << run.result.err;
+    EXPECT_EQ(CountOf(run.result.err, "[warning]"), 0u) << run.result.err;
+    const std::vector<std::string> lines = FishLines(run.result.out);
+    ASSERT_FALSE(lines.empty()) << run.result.out;
+    // The gun stands on the terrain's sampled height at its place.
+    EXPECT_EQ(lines.front(), "the gun stands on the seabed at y = -4.27");
+
+    // The events without their places, in order.
+    std::vector<std::string> events;
+    const std::regex at(R"(^(shot \d+ (bounced|hit Creature \d+)) at \((-?\d+\.\d\d), (-?\d+\.\d\d)\)$)");
+    int bounces = 0, hits = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::smatch m;
+        if (!std::regex_match(lines[i], m, at)) {
+            events.push_back(lines[i]);
+            continue;
+        }
+        events.push_back(m[1]);
+        const double x = std::stod(m[3]), y = std::stod(m[4]);
+        if (m[2] == "bounced") {
+            ++bounces;
+            // On a side of the view: 2.81 from the rig, which drifts up to 0.25 and 0.15 from the middle.
+            EXPECT_TRUE(std::abs(std::abs(x) - 2.81) <= 0.3 || std::abs(std::abs(y) - 5) <= 0.2) << lines[i];
+        } else {
+            ++hits;
+            ASSERT_LT(i + 1, lines.size());
+            const std::string creature = std::string(m[2]).substr(4);
+            EXPECT_EQ(lines[i + 1], creature + " flashes (1.00, 0.58, 0.58)") << "the hit tint in its block";
+        }
+    }
+    const std::vector<std::string> expected = {
+        "shot 1 fired at 20 degrees",
+        "shot 1 bounced",
+        "shot 1 hit Creature 3",
+        "Creature 3 flashes (1.00, 0.58, 0.58)",
+        "shot 2 fired at 140 degrees",
+        "shot 2 bounced",
+        "shot 2 hit Creature 3",
+        "Creature 3 flashes (1.00, 0.58, 0.58)",
+        "shot 3 fired at 40 degrees",
+        "shot 3 bounced",
+        "shot 3 hit Creature 2",
+        "Creature 2 flashes (1.00, 0.58, 0.58)",
+        "shot 4 fired at 165 degrees",
+        "shot 4 bounced",
+        "shot 4 bounced",
+        "shot 4 bounced",
+        "shot 4 bounced",
+        "shot 4 hit Creature 1",
+        "Creature 1 flashes (1.00, 0.58, 0.58)",
+        "4 shots, 7 bounces, 4 hits",
+    };
+    EXPECT_EQ(events, expected) << run.result.out;
+    EXPECT_EQ(bounces, 7);
+    EXPECT_EQ(hits, 4);
+}
+
+// Shot 2 hits Creature 3 in frame 87: red from then, for the half-second hold and the half-second fade back.
+TEST_F(FishSceneExample, TheFramesShowSeaSeabedCreaturesLightningAndTheHitFlash) {
+    struct Case {
+        int frames;
+        bool flashing;
+    } cases[] = {{86, false}, {87, true}, {100, true}, {125, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const FishRun run = RunFor(c.frames);
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        if (!run.drawn) GTEST_SKIP() << run.result.err;
+        const lumbera::PixelImage& image = run.image;
+        EXPECT_TRUE(Water(RgbAt(image, 360, 8))) << "the background at the top";
+        // The seabed: sand over most of the bottom rows (the gun stands in the middle).
+        EXPECT_GT(CountIn(image, 0, 1250, 200, 1280, Sand), 200 * 30 * 6 / 10) << "the terrain at the bottom left";
+        EXPECT_GT(CountAll(image, FishOrange), 15000) << "the creatures' bodies";
+        EXPECT_GT(CountAll(image, Bolt), 1500) << "the lightning between creatures 1 and 2";
+        const int red = CountAll(image, HitRed);
+        if (c.flashing)
+            EXPECT_GT(red, 6000) << "the hit creature tinted";
+        else
+            EXPECT_LT(red, 500) << "no creature tinted";
+    }
+}
+
+} // namespace
