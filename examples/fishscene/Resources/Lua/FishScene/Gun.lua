@@ -23,7 +23,7 @@ function M.New(scene, camera, rig, creatures)
     self.shot:SetActive(false)
     -- The list form of the reflection needs no outline of its own; this one only answers it.
     self.edges = SceneObject.New("ScreenEdges"):AddComponent("EntityFlash")
-    -- The gun stands on the seabed, a little way into it.
+    -- The gun stands on the seabed's height 1.5 units behind its front edge (z = 2.5).
     local seabed = scene:GetComponent("SceneData")
     local ground = seabed.Terrain.transform.position.y + seabed:GetHeight(0, 2.5)
     GameUtils.SetPosition(self.turret.gameObject, 0, ground, -0.1)
@@ -68,6 +68,9 @@ function M:Move(s, dt)
             s.bounces = s.bounces + 1
             self.bounces = self.bounces + 1
             print("fishscene: shot " .. s.n .. " bounced at (" .. Round(nx) .. ", " .. Round(ny) .. ")")
+        else
+            -- Through a corner exactly: no edge is properly crossed, so it goes straight back.
+            s.dx, s.dy = -s.dx, -s.dy
         end
     end
     s.x, s.y = nx, ny
