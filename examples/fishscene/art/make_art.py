@@ -15,16 +15,15 @@ CONTENT = os.path.join(HERE, "..", "content")
 ANIMATION_ART = os.path.join(HERE, "..", "..", "animation", "art")
 
 sys.path.insert(0, ANIMATION_ART)
-from png_writer import write_png  # noqa: E402  (the examples' one PNG writer)
+from png_writer import write_pixels  # noqa: E402  (the examples' one PNG writer)
 
 CLEAR = (0, 0, 0, 0)
 
 
 def save(path, width, height, pixel):
     """pixel(x, y) -> (r, g, b, a), y counting down from the top row."""
-    rows = [bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height)]
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    write_png(path, width, height, rows)
+    write_pixels(path, width, height, pixel)
 
 
 def mix(a, b, t):
