@@ -35,8 +35,8 @@ class EntityFlash : public Component {
 public:
     explicit EntityFlash(SceneObject& owner);
 
-    static constexpr const char* kTintName = "_Tex_Color";
-    static constexpr const char* kFreezeName = "_Bing_power";
+    static constexpr const char* kTintName = Material::kTint;
+    static constexpr const char* kFreezeName = Material::kFreeze;
     static constexpr glm::vec4 kHitColor{1.0f, 0.58f, 0.58f, 1.0f};
     static constexpr double kHoldSeconds = 0.5;
     static constexpr double kFadeSeconds = 0.5;

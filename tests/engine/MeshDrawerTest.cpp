@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 using namespace lumbera;
 
@@ -150,6 +151,46 @@ TEST_F(MeshDrawerTest, APropertyBlockTintsOneRendererAndNotAnotherOfTheSameMater
     tinted->SetPropertyBlock(MaterialPropertyBlock{});
     Draw();
     EXPECT_EQ(At(210, 640), (Rgba{255, 255, 255, 255})) << "an empty block takes the tint away";
+}
+
+// The creature tints: "_Tex_Color" multiplies like "_Color" (from the material and the block), "_Bing_power"
+// blends half way to ice blue (0.55, 0.85, 1) at 1; the block's power wins over the material's.
+TEST_F(MeshDrawerTest, HitTintAndFreezeFromMaterialOrBlockShowInTheDrawnColour) {
+    struct Case {
+        const char* what;
+        std::optional<glm::vec4> materialTint, blockTint;
+        std::optional<float> materialFreeze, blockFreeze;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"no tint", {}, {}, {}, {}, {255, 255, 255, 255}},
+        {"block hit tint", {}, glm::vec4(1, 0.58f, 0.58f, 1), {}, {}, {255, 148, 148, 255}},
+        {"material and block tints multiply",
+         glm::vec4(1, 0.5f, 1, 1),
+         glm::vec4(1, 1, 0.5f, 1),
+         {},
+         {},
+         {255, 128, 128, 255}},
+        {"frozen", {}, {}, {}, 1.0f, {198, 236, 255, 255}},
+        {"the block's zero power unfreezes the material's", {}, {}, 1.0f, 0.0f, {255, 255, 255, 255}},
+        {"a power above 1 is 1", {}, {}, 3.0f, {}, {198, 236, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* m = engine.CreateAsset<Material>("Creature", "Unlit/Color");
+        m->SetMainColor({1, 1, 1, 1});
+        if (c.materialTint) m->SetColor("_Tex_Color", *c.materialTint);
+        if (c.materialFreeze) m->SetFloat("_Bing_power", *c.materialFreeze);
+        MeshRenderer* r = Square(0, 0, 0, 1, {1, 1, 1, 1}, m);
+        MaterialPropertyBlock block;
+        if (c.blockTint) block.values.SetColor("_Tex_Color", *c.blockTint);
+        if (c.blockFreeze) block.values.SetFloat("_Bing_power", *c.blockFreeze);
+        r->SetPropertyBlock(block);
+        Draw();
+        const Rgba got = At(360, 640);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1) << "channel " << i;
+        engine.DestroyImmediate(&r->GetSceneObject());
+    }
 }
 
 TEST_F(MeshDrawerTest, ABlockTextureReplacesTheMaterialsMainTexture) {

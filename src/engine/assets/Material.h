@@ -14,12 +14,15 @@
 namespace lumbera {
 
 // How a renderer's surface looks: a shader named by its text and the values it is given. "_Color" is the
-// main colour and "_MainTex" the main texture.
+// main colour and "_MainTex" the main texture; "_Tex_Color" is a second tint and "_Bing_power" (0 to 1) how
+// frozen the surface looks, the names the game's creature shaders read, so the built-in drawing shows them too.
 class Material : public Asset {
     LUMBERA_TYPE(Material, Asset)
 public:
     static constexpr const char* kColor = "_Color";
     static constexpr const char* kMainTex = "_MainTex";
+    static constexpr const char* kTint = "_Tex_Color";
+    static constexpr const char* kFreeze = "_Bing_power";
 
     Material(Engine& engine, std::string name, std::string shader = {})
         : Asset(engine, std::move(name)), shader_(std::move(shader)) {}

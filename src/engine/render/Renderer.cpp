@@ -42,8 +42,19 @@ std::vector<Material*> Renderer::OwnMaterials() {
 }
 
 glm::vec4 Renderer::DrawColor(const Material* m) const {
-    glm::vec4 c = m ? m->Values().FindColor(Material::kColor).value_or(glm::vec4(1.0f)) : glm::vec4(1.0f);
-    if (auto tint = block_.FindColor(Material::kColor)) c *= *tint;
+    glm::vec4 c(1.0f);
+    for (const char* name : {Material::kColor, Material::kTint}) {
+        if (m)
+            if (auto own = m->Values().FindColor(name)) c *= *own;
+        if (auto tint = block_.FindColor(name)) c *= *tint;
+    }
+    std::optional<float> freeze = block_.FindFloat(Material::kFreeze);
+    if (!freeze && m) freeze = m->Values().FindFloat(Material::kFreeze);
+    if (freeze && *freeze > 0.0f) {
+        constexpr glm::vec3 kIce(0.55f, 0.85f, 1.0f);
+        const float k = 0.5f * std::min(*freeze, 1.0f);
+        c = glm::vec4(glm::mix(glm::vec3(c), kIce, k), c.a);
+    }
     return c;
 }
 

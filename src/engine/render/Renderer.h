@@ -53,7 +53,9 @@ public:
     void SetLightmapScaleOffset(const glm::vec4& v) { lightmapScaleOffset_ = v; }
 
     // The colour and texture one material draws with: the material's "_Color" (white without one) times the
-    // block's, and the block's "_MainTex" when it sets one, else the material's.
+    // block's, times the material's and the block's "_Tex_Color", blended towards ice blue by half the
+    // "_Bing_power" (the block's, else the material's); and the block's "_MainTex" when it sets one, else the
+    // material's.
     glm::vec4 DrawColor(const Material* m) const;
     Texture* DrawTexture(const Material* m) const;
 

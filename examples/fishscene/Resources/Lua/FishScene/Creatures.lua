@@ -33,11 +33,8 @@ function M.New()
             flash = flash,
             path = path,
             body = fish:GetComponent("MeshRenderer"),
-            sprites = {
-                fish.transform:Find("Tail").gameObject:GetComponent("SpriteRenderer"),
-                fish.transform:Find("Fin").gameObject:GetComponent("SpriteRenderer"),
-            },
         }
+        M.Colour(self.list[i], self.block)
     end
     self:Swim(0)
     local link = ResourceMgr.Instance:LoadGameObject("fx/lightning", "Lightning")
@@ -58,25 +55,25 @@ function M:Swim(t)
     end
 end
 
+-- Each creature's own colour, in its body's property block and its tail's and fin's sprite colour; the hit
+-- tint EntityFlash writes ("_Tex_Color") multiplies over it when drawn.
+function M.Colour(c, block)
+    local t = c.path.tint
+    local colour = Color.New(t[1], t[2], t[3], 1)
+    c.body:GetPropertyBlock(block)
+    block:SetColor("_Color", colour)
+    c.body:SetPropertyBlock(block)
+    for _, name in ipairs({ "Tail", "Fin" }) do
+        c.object.transform:Find(name).gameObject:GetComponent("SpriteRenderer").color = colour
+    end
+end
+
 -- The hit tint as the renderers' blocks hold it ("_Tex_Color"; white before the first hit).
 function M:TintOf(c)
     c.body:GetPropertyBlock(self.block)
     local tint = self.block:GetColor("_Tex_Color")
     if tint.a == 0 then return Color.New(1, 1, 1, 1) end
     return tint
-end
-
--- The built-in drawing multiplies by a block's "_Color" only, so the flash tint is shown through it here, over
--- each creature's own colour.
-function M:ShowTints()
-    for _, c in ipairs(self.list) do
-        local tint = self:TintOf(c)
-        local colour = Color.New(c.path.tint[1] * tint.r, c.path.tint[2] * tint.g, c.path.tint[3] * tint.b, 1)
-        c.body:GetPropertyBlock(self.block)
-        self.block:SetColor("_Color", colour)
-        c.body:SetPropertyBlock(self.block)
-        for _, sprite in ipairs(c.sprites) do sprite.color = colour end
-    end
 end
 
 return M

@@ -36,7 +36,6 @@ function M.Start()
         Drift(target, elapsed)
         creatures:Swim(elapsed)
         gun:Step(elapsed, deltaTime)
-        creatures:ShowTints()
     end
 end
 
