@@ -15,6 +15,8 @@ foreach(mod cjson lpeg socket)
   find_library(LUA51_${mod}_LIB NAMES lua5.1-${mod} PATHS ${LUA51_MODULE_DIR} REQUIRED)
 endforeach()
 find_package(libzip REQUIRED)
+# Model files (glTF 2.0, FBX, OBJ) read by `lumbera pack`; the client never links it.
+find_package(assimp CONFIG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)

@@ -16,6 +16,8 @@ PACKAGES=(
   libboost1.74-dev libssl-dev libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libglm-dev nlohmann-json3-dev libpng-dev libturbojpeg0-dev libqrencode-dev libtweeny-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libcli11-dev
+  # models (glTF 2.0, FBX, OBJ) imported by `lumbera pack` only
+  libassimp-dev
   # drawing: OpenGL ES 3 through EGL, and Mesa's driver (its software rasteriser where there is no GPU)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # the default font: Latin, and CJK (the droid fallback font has no Latin letters)

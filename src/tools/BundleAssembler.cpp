@@ -14,6 +14,7 @@
 #include "platform_if/FontEngine.h"
 #include "platform_if/ImageCodec.h"
 #include "tools/ContentCatalogue.h"
+#include "tools/ModelImporter.h"
 #include "tools/PackError.h"
 
 #include <cstring>
@@ -103,6 +104,34 @@ void BundleAssembler::CheckSkeleton(const ContentBundle& bundle, const ContentAs
     });
 }
 
+size_t BundleAssembler::AddModel(const ContentBundle& bundle, const ContentAssetFile& file,
+                                 BundleWriter& writer) const {
+    const auto hasTexture = [&](const std::string& name) {
+        return checks_.catalogue.Has(bundle.name, name, Texture::StaticType());
+    };
+    std::vector<ModelAsset> assets = ImportModel(file.path, file.kind.assetName, hasTexture);
+    // What the import made is checked as the loaders will read it, so a fault shows here rather than at load.
+    const std::string origin = "Model " + Quoted(file.path) + ": ";
+    for (ModelAsset& a : assets) {
+        std::string error;
+        bool ok = true;
+        if (a.kind == AssetKind::Template) {
+            ObjectTemplate* parsed = ObjectTemplate::Parse(engine_, a.name, origin + "template", a.json, error);
+            ok = parsed != nullptr;
+            if (parsed) engine_.DestroyImmediate(parsed);
+        } else if (a.kind == AssetKind::Mesh) {
+            ok = ParseMeshJson(a.json, error).has_value();
+        } else if (a.kind == AssetKind::Material) {
+            ok = ParseMaterialJson(a.json, error).has_value();
+        } else if (a.kind == AssetKind::AnimationClip) {
+            ok = ParseAnimationClipJson(a.json, error).has_value();
+        }
+        if (!ok) throw PackError(origin + AssetWord(AssetKindType(a.kind)) + " '" + a.name + "': " + error);
+        writer.AddFileAsset(std::move(a.name), a.kind, std::move(a.file), std::move(a.json));
+    }
+    return assets.size();
+}
+
 AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     AssembledBundle out{BundleWriter(bundle.name), 0};
     std::map<std::string, ImageSize> images;               // texture name → size, for the sprites
@@ -123,6 +152,10 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
     for (const auto& file : bundle.files) {
         if (file.kind.spriteSheet) {
             sheets.emplace(file.kind.assetName, &file);
+            continue;
+        }
+        if (file.kind.model) {
+            out.assets += AddModel(bundle, file, out.writer);
             continue;
         }
         std::string bytes = ReadPackFile(file.path, "content file");

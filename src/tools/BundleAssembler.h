@@ -47,6 +47,8 @@ private:
     void CheckAnimatorController(const ContentBundle& bundle, const ContentAssetFile& file,
                                  const std::string& bytes) const;
     void CheckSkeleton(const ContentBundle& bundle, const ContentAssetFile& file, const std::string& bytes) const;
+    // Imports a model file into the writer; returns how many assets it made.
+    size_t AddModel(const ContentBundle& bundle, const ContentAssetFile& file, BundleWriter& writer) const;
 
     Engine& engine_;
     AssemblyChecks checks_;

@@ -4,6 +4,8 @@
 
 #include "engine/assets/SpriteSheet.h"
 #include "engine/core/TypeInfo.h"
+#include "tools/ModelImporter.h"
+#include "tools/PackError.h"
 
 #include <algorithm>
 #include <set>
@@ -15,6 +17,15 @@ ContentCatalogue::ContentCatalogue(const std::vector<ContentBundle>& bundles) {
         auto& assets = assets_[bundle.name];
         std::set<std::string> listed; // textures whose sprites a sprite list gives
         for (const ContentAssetFile& file : bundle.files) {
+            if (file.kind.model) {
+                try {
+                    for (const ModelAsset& a : ImportModel(file.path, file.kind.assetName))
+                        assets.emplace_back(a.name, a.kind);
+                } catch (const PackError&) {
+                    assets.emplace_back(file.kind.assetName, file.kind.kind);
+                }
+                continue;
+            }
             if (!file.kind.spriteSheet) {
                 assets.emplace_back(file.kind.assetName, file.kind.kind);
                 continue;

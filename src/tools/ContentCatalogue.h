@@ -17,7 +17,8 @@ struct TypeInfo;
 // bundle is assembled, so a template's references to assets of other bundles can be checked.
 class ContentCatalogue {
 public:
-    // A sprite list that cannot be read or parsed lists nothing here; assembling its bundle reports it.
+    // A sprite list that cannot be read or parsed lists nothing here, a model that does not import its template
+    // only; assembling its bundle reports it.
     explicit ContentCatalogue(const std::vector<ContentBundle>& bundles);
 
     // Bundle names compare without case, as bundle names fold to lower case.

@@ -59,6 +59,12 @@ void CheckNesting(const std::map<std::string, FolderFiles>& bundles) {
     }
 }
 
+// A file a model beside it reads (a glTF's buffer, an OBJ's material library): not an asset of its own.
+bool IsModelCompanion(const std::string& fileName) {
+    const std::string lower = Lower(fileName);
+    return lower.ends_with(".bin") || lower.ends_with(".mtl");
+}
+
 } // namespace
 
 std::vector<ContentBundle> ScanContent(const fs::path& root, const std::function<void(const std::string&)>& warn) {
@@ -90,12 +96,13 @@ std::vector<ContentBundle> ScanContent(const fs::path& root, const std::function
         const std::string folderKey = relative.parent_path().generic_string();
         const bool isDeps = fileName == kDependencyFileName;
         auto kind = ClassifyContentFile(fileName);
+        if (!kind && IsModelCompanion(fileName)) continue;
         if (!entry.is_regular_file(ec) || (!isDeps && !kind)) {
             warn("Skipped " + Quoted(entry.path()) + ": not a content file (templates .template.json, images " +
                  ".png .jpg .jpeg with .sprites.json, texts .txt .json .lua .xml .csv, .bytes, sounds .wav .ogg " +
                  ".mp3, fonts .ttf .otf, meshes .mesh.json, materials .mat.json, animation clips .anim.json, animator "
-                 "controllers .controller.json, skeletons .skeleton.json, "
-                 "bundle.deps)");
+                 "controllers .controller.json, skeletons .skeleton.json, terrains .terrain.json, models .gltf .glb "
+                 ".fbx .obj, bundle.deps)");
             continue;
         }
         if (folderKey.empty()) {

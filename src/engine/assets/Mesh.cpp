@@ -2,6 +2,8 @@
 
 #include "engine/core/JsonReader.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 namespace lumbera {
 
 namespace {
@@ -35,13 +37,62 @@ template <size_t N> auto ReadVectors(const JsonAt& doc, std::string_view key) {
     return out;
 }
 
+std::vector<glm::ivec4> ReadBoneIndices(const JsonAt& doc, size_t bones) {
+    std::vector<glm::ivec4> out;
+    if (!doc.Has("boneIndices")) return out;
+    JsonAt list = doc["boneIndices"];
+    list.ExpectArray();
+    for (size_t i = 0; i < list.Size(); ++i) {
+        JsonAt entry = list[i];
+        if (!entry.Value().is_array() || entry.Size() != 4) entry.Fail("expected four bone indices");
+        glm::ivec4 v;
+        for (size_t c = 0; c < 4; ++c) {
+            const int64_t b = entry[c].Integer();
+            if (b < 0 || size_t(b) >= bones)
+                entry[c].Fail(std::to_string(b) + " is not a bone index (" + std::to_string(bones) + " bind poses)");
+            v[int(c)] = int(b);
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+std::vector<glm::mat4> ReadBindPoses(const JsonAt& doc) {
+    std::vector<glm::mat4> out;
+    if (!doc.Has("bindPoses")) return out;
+    JsonAt list = doc["bindPoses"];
+    list.ExpectArray();
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const std::vector<float> f = list[i].Floats(16);
+        out.push_back(glm::make_mat4(f.data()));
+    }
+    return out;
+}
+
+template <class V> nlohmann::json JsonVectors(const std::vector<V>& values) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const V& v : values) {
+        nlohmann::json entry = nlohmann::json::array();
+        for (int c = 0; c < V::length(); ++c) entry.push_back(v[c]);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
 } // namespace
 
 std::string MeshData::Problem() const {
     const size_t n = vertices.size();
     for (std::string p : {LengthProblem("colors", colors, n), LengthProblem("normals", normals, n),
-                          LengthProblem("uv", uv, n), LengthProblem("uv2", uv2, n)})
+                          LengthProblem("uv", uv, n), LengthProblem("uv2", uv2, n),
+                          LengthProblem("boneIndices", boneIndices, n), LengthProblem("boneWeights", boneWeights, n)})
         if (!p.empty()) return p;
+    if (boneIndices.size() != boneWeights.size()) return "boneIndices and boneWeights come together";
+    for (size_t v = 0; v < boneIndices.size(); ++v)
+        for (int c = 0; c < 4; ++c)
+            if (boneIndices[v][c] < 0 || size_t(boneIndices[v][c]) >= bindPoses.size())
+                return "boneIndices[" + std::to_string(v) + "] names bone " + std::to_string(boneIndices[v][c]) + " (" +
+                       std::to_string(bindPoses.size()) + " bind poses)";
     if (triangles.size() % 3 != 0)
         return "triangles has " + std::to_string(triangles.size()) + " indices, not three per triangle";
     if (long i = BadIndex(triangles, n); i >= 0)
@@ -62,13 +113,21 @@ std::optional<MeshData> ParseMeshJson(std::string_view json, std::string& error)
         m.normals = ReadVectors<3>(root, "normals");
         m.uv = ReadVectors<2>(root, "uv");
         m.uv2 = ReadVectors<2>(root, "uv2");
+        m.bindPoses = ReadBindPoses(root);
+        m.boneIndices = ReadBoneIndices(root, m.bindPoses.size());
+        m.boneWeights = ReadVectors<4>(root, "boneWeights");
         const size_t n = m.vertices.size();
         for (auto [key, size] : {std::pair<const char*, size_t>{"colors", m.colors.size()},
                                  {"normals", m.normals.size()},
                                  {"uv", m.uv.size()},
-                                 {"uv2", m.uv2.size()}})
+                                 {"uv2", m.uv2.size()},
+                                 {"boneIndices", m.boneIndices.size()},
+                                 {"boneWeights", m.boneWeights.size()}})
             if (size != 0 && size != n)
                 root[key].Fail(std::to_string(size) + " entries for " + std::to_string(n) + " vertices");
+        if (m.boneIndices.empty() != m.boneWeights.empty())
+            root[m.boneIndices.empty() ? "boneWeights" : "boneIndices"].Fail(
+                "boneIndices and boneWeights come together");
         if (root.Has("triangles")) {
             JsonAt list = root["triangles"];
             list.ExpectArray();
@@ -85,6 +144,29 @@ std::optional<MeshData> ParseMeshJson(std::string_view json, std::string& error)
         error = e.what();
         return std::nullopt;
     }
+}
+
+std::string MeshJson(const MeshData& data) {
+    nlohmann::ordered_json doc;
+    doc["vertices"] = JsonVectors(data.vertices);
+    if (!data.triangles.empty()) doc["triangles"] = data.triangles;
+    const std::pair<const char*, nlohmann::json> arrays[] = {{"colors", JsonVectors(data.colors)},
+                                                             {"normals", JsonVectors(data.normals)},
+                                                             {"uv", JsonVectors(data.uv)},
+                                                             {"uv2", JsonVectors(data.uv2)},
+                                                             {"boneIndices", JsonVectors(data.boneIndices)},
+                                                             {"boneWeights", JsonVectors(data.boneWeights)}};
+    for (const auto& [key, list] : arrays)
+        if (!list.empty()) doc[key] = list;
+    if (!data.bindPoses.empty()) {
+        nlohmann::json poses = nlohmann::json::array();
+        for (const glm::mat4& m : data.bindPoses) {
+            const float* f = glm::value_ptr(m);
+            poses.push_back(std::vector<float>(f, f + 16));
+        }
+        doc["bindPoses"] = std::move(poses);
+    }
+    return doc.dump();
 }
 
 } // namespace lumbera

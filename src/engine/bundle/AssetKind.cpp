@@ -102,8 +102,9 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         std::string_view suffix;
         AssetKind kind;
         bool sheet;
+        bool model = false;
     };
-    static constexpr std::array<Suffix, 22> kSuffixes{{
+    static constexpr std::array<Suffix, 26> kSuffixes{{
         {".template.json", AssetKind::Template, false},
         {".mesh.json", AssetKind::Mesh, false},
         {".mat.json", AssetKind::Material, false},
@@ -126,10 +127,15 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         {".mp3", AssetKind::Audio, false},
         {".ttf", AssetKind::Font, false},
         {".otf", AssetKind::Font, false},
+        {".gltf", AssetKind::Template, false, true},
+        {".glb", AssetKind::Template, false, true},
+        {".fbx", AssetKind::Template, false, true},
+        {".obj", AssetKind::Template, false, true},
     }};
     for (const Suffix& s : kSuffixes) {
         if (!EndsWith(lower, s.suffix)) continue;
-        return ContentFile{std::string(fileName.substr(0, fileName.size() - s.suffix.size())), s.kind, s.sheet};
+        return ContentFile{std::string(fileName.substr(0, fileName.size() - s.suffix.size())), s.kind, s.sheet,
+                           s.model};
     }
     return std::nullopt;
 }

@@ -42,11 +42,13 @@ std::string_view TypeKindName(const TypeInfo& type);
 // "X.txt|json|lua|xml|csv" → text "X", "X.bytes" → bytes "X", "X.wav|ogg|mp3" → audio "X", "X.ttf|otf" → font "X",
 // "X.mesh.json" → mesh "X", "X.mat.json" → material "X", "X.anim.json" → animation clip "X",
 // "X.controller.json" → animator controller "X", "X.skeleton.json" → skeleton data "X", "X.terrain.json" → terrain data
-// "X". Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
+// "X", "X.gltf|glb|fbx|obj" → the model "X" (its template "X", and the meshes, materials and clips the packer
+// imports from it). Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
 struct ContentFile {
     std::string assetName;
     AssetKind kind = AssetKind::Text;
     bool spriteSheet = false; // "X.sprites.json": kind is Sprite, assetName is the texture "X"
+    bool model = false;       // a model file: kind is Template, the model's node tree
 };
 std::optional<ContentFile> ClassifyContentFile(std::string_view fileName);
 
