@@ -181,7 +181,8 @@ public:
     std::vector<ModelAsset> Read() {
         ReadMaterials();
         ReadMeshes();
-        Json root = Node(*scene_.mRootNode, name_, "");
+        CollectPaths(*scene_.mRootNode, "");
+        Json root = Node(*scene_.mRootNode, name_);
         assets_.insert(assets_.begin(),
                        ModelAsset{name_, AssetKind::Template, folder_ + "/model.template.json", root.dump()});
         ReadAnimations();
@@ -210,13 +211,41 @@ private:
     }
 
     // The components that draw model mesh index on an object.
+    static std::string ChildName(const aiNode& child, unsigned index) {
+        return child.mName.length ? child.mName.C_Str() : "node" + std::to_string(index);
+    }
+
+    // Every node's path below the root, before any object is written, so a skin can name bones anywhere.
+    void CollectPaths(const aiNode& node, const std::string& path) {
+        paths_.emplace(node.mName.C_Str(), path);
+        for (unsigned i = 0; i < node.mNumChildren; ++i) {
+            const std::string child = ChildName(*node.mChildren[i], i);
+            CollectPaths(*node.mChildren[i], path.empty() ? child : path + "/" + child);
+        }
+    }
+
+    // The components that draw model mesh index on an object: a skinned mesh renderer with the skin's bones
+    // for a mesh with bones, else a mesh filter and a mesh renderer.
     Json MeshComponents(unsigned index) const {
         const aiMesh& mesh = *scene_.mMeshes[index];
-        Json renderer = {{"type", "MeshRenderer"}};
+        Json materials = Json::array();
         if (mesh.mMaterialIndex < materialNames_.size())
-            renderer["fields"]["materials"] = Json::array({{{"asset", materialNames_[mesh.mMaterialIndex]}}});
+            materials.push_back({{"asset", materialNames_[mesh.mMaterialIndex]}});
+        const Json meshRef = {{"asset", meshNames_[index]}};
+        if (!mesh.HasBones())
+            return Json::array({{{"type", "MeshFilter"}, {"fields", {{"mesh", meshRef}}}},
+                                {{"type", "MeshRenderer"}, {"fields", {{"materials", materials}}}}});
+        Json bones = Json::array();
+        for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+            auto path = paths_.find(mesh.mBones[b]->mName.C_Str());
+            if (path == paths_.end())
+                throw std::runtime_error("mesh '" + meshNames_[index] + "' is bent by the bone '" +
+                                         mesh.mBones[b]->mName.C_Str() + "', which is no node of the model");
+            bones.push_back({{"ref", path->second}, {"component", "Transform"}});
+        }
         return Json::array(
-            {{{"type", "MeshFilter"}, {"fields", {{"mesh", {{"asset", meshNames_[index]}}}}}}, renderer});
+            {{{"type", "SkinnedMeshRenderer"},
+              {"fields", {{"materials", materials}, {"sharedMesh", meshRef}, {"bones", std::move(bones)}}}}});
     }
 
     static Json TransformComponent(const aiMatrix4x4& m) {
@@ -231,8 +260,7 @@ private:
                   {"localScale", Json::array({scale.x, scale.y, scale.z})}}}};
     }
 
-    Json Node(const aiNode& node, const std::string& objectName, const std::string& path) {
-        paths_.emplace(node.mName.C_Str(), path);
+    Json Node(const aiNode& node, const std::string& objectName) {
         Json out = {{"name", objectName}};
         out["components"] = Json::array({TransformComponent(node.mTransformation)});
         Json children = Json::array();
@@ -249,9 +277,7 @@ private:
             }
         }
         for (unsigned i = 0; i < node.mNumChildren; ++i) {
-            const aiNode& child = *node.mChildren[i];
-            std::string childName = child.mName.length ? child.mName.C_Str() : "node" + std::to_string(i);
-            children.push_back(Node(child, childName, path.empty() ? childName : path + "/" + childName));
+            children.push_back(Node(*node.mChildren[i], ChildName(*node.mChildren[i], i)));
         }
         if (!children.empty()) out["children"] = std::move(children);
         return out;

@@ -5,6 +5,7 @@
 #include "engine/assets/Mesh.h"
 #include "engine/bundle/ResourceBundle.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/template/ObjectTemplate.h"
@@ -100,6 +101,29 @@ void WriteFishGltf(TempDir& dir) {
                       {"channels", Json::array({{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}},
                                                 {{"sampler", 1}, {"target", {{"node", 1}, {"path", "rotation"}}}}})}}});
     g.Write(dir, "content/Sea", "Fish");
+}
+
+// A triangle "Tri" on node "Skin" bent by bones "A" (at the origin) and "B" (at (1, 0, 0)), all below node "Rig":
+// vertex (0, 0, 0) follows A, (1, 0, 0) follows B, (0, 1, 0) half each.
+void WriteRobotGltf(TempDir& dir) {
+    GltfBuilder g;
+    const int position = g.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    const int joints = g.Shorts({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}, "VEC4", 4);
+    const int weights = g.Floats({1, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0.5f, 0, 0}, "VEC4", 4);
+    const int inverseBinds = g.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,  0, 0, 1, //
+                                       1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1},
+                                      "MAT4", 16);
+    g.doc["meshes"] = Json::array(
+        {{{"name", "Tri"},
+          {"primitives",
+           Json::array({{{"attributes", {{"POSITION", position}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}}}})}}});
+    g.doc["skins"] = Json::array({{{"joints", {1, 2}}, {"inverseBindMatrices", inverseBinds}}});
+    g.doc["nodes"] = Json::array({{{"name", "Rig"}, {"children", {1, 2, 3}}},
+                                  {{"name", "A"}},
+                                  {{"name", "B"}, {"translation", {1, 0, 0}}},
+                                  {{"name", "Skin"}, {"mesh", 0}, {"skin", 0}}});
+    g.doc["scenes"] = Json::array({{{"nodes", {0}}}});
+    g.Write(dir, "content/Sea", "Robot");
 }
 
 // A one-triangle model whose buffer is a file two folders up from it.
@@ -199,6 +223,49 @@ TEST_F(PackModel, GltfQuadBecomesMeshMaterialTemplateAndClip) {
         EXPECT_NEAR(b->curve.Evaluate(1), w.at1, 1e-3) << AnimPropertyName(w.property);
         EXPECT_NEAR(b->curve.Evaluate(0.5f), (w.at0 + w.at1) / 2, 1e-3) << "linear between the keys";
     }
+}
+
+TEST_F(PackModel, SkinnedGltfKeepsItsWeightsBindPosesAndBones) {
+    WriteRobotGltf(dir);
+    ResourceBundle* bundle = Packed();
+    ASSERT_NE(bundle, nullptr);
+    auto* mesh = bundle->LoadAsset<Mesh>("Robot/Tri");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->VertexCount(), 3);
+    ASSERT_EQ(mesh->BindPoses().size(), 2u);
+    ASSERT_EQ(mesh->BoneWeights().size(), 3u);
+    EXPECT_EQ(mesh->Data().Problem(), "");
+    for (int v = 0; v < 3; ++v) {
+        const glm::vec4 w = mesh->BoneWeights()[size_t(v)];
+        EXPECT_NEAR(w.x + w.y + w.z + w.w, 1, 1e-5) << "vertex " << v;
+    }
+
+    auto* tpl = bundle->LoadAsset<ObjectTemplate>("Robot");
+    ASSERT_NE(tpl, nullptr);
+    SceneObject* robot = tpl->Instantiate();
+    ASSERT_NE(robot, nullptr);
+    SceneObject* skin = robot->Find("Skin");
+    ASSERT_NE(skin, nullptr);
+    auto* renderer = skin->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->SharedMesh(), mesh);
+    const std::vector<Transform*> bones = renderer->Bones();
+    ASSERT_EQ(bones.size(), 2u);
+    ASSERT_NE(bones[0], nullptr);
+    ASSERT_NE(bones[1], nullptr);
+    // Bones, bind poses and the mirrored vertices agree: at rest the skin is the mesh as it was made.
+    const std::vector<glm::vec3> rest{{0, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+    const MeshData* skinned = renderer->Skin();
+    ASSERT_NE(skinned, nullptr);
+    ASSERT_EQ(skinned->vertices.size(), 3u);
+    for (size_t v = 0; v < 3; ++v)
+        EXPECT_LT(glm::length(skinned->vertices[v] - rest[v]), 1e-4) << "vertex " << v << " at rest";
+
+    robot->Find("B")->GetTransform().SetPosition({-1, 2, 0});
+    skinned = renderer->Skin();
+    const std::vector<glm::vec3> moved{{0, 0, 0}, {-1, 2, 0}, {0, 2, 0}};
+    for (size_t v = 0; v < 3; ++v)
+        EXPECT_LT(glm::length(skinned->vertices[v] - moved[v]), 1e-4) << "vertex " << v << " after B rose by 2";
 }
 
 TEST_F(PackModel, ObjQuadBecomesOneMesh) {

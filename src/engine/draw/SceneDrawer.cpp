@@ -6,6 +6,7 @@
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/scene/Engine.h"
@@ -68,7 +69,7 @@ struct SceneDrawer::MeshLook {
 };
 
 struct SceneDrawer::Blended {
-    std::variant<const SpriteRenderer*, MeshRenderer*, const LineRenderer*> renderer;
+    std::variant<const SpriteRenderer*, MeshRenderer*, const LineRenderer*, SkinnedMeshRenderer*> renderer;
     int sortingLayer = 0;
     int sortingOrder = 0;
     float distance = 0; // along the camera's forward axis
@@ -139,6 +140,16 @@ bool SceneDrawer::DrawCamera(Engine& engine, const Camera& camera, std::string& 
         blended.push_back(
             {r, r->SortingLayer(), r->SortingOrder(), v.Distance(r->GetSceneObject().GetTransform().Position())});
     }
+    for (SkinnedMeshRenderer* r : SkinnedMeshRenderer::AllEnabled(engine)) {
+        if (!sees(*r)) continue;
+        const Material* m = r->SharedMaterial();
+        if (BlendOf(m, r->DrawColor(m).a < 1.0f) == BlendMode::Opaque) {
+            if (!DrawSkinned(v, *r, false, why)) return false;
+            continue;
+        }
+        blended.push_back(
+            {r, r->SortingLayer(), r->SortingOrder(), v.Distance(r->GetSceneObject().GetTransform().Position())});
+    }
     for (const Terrain* t : Terrain::AllEnabled(engine))
         if (sees(*t) && !DrawTerrain(v, *t, why)) return false;
     for (const SpriteRenderer* r : SpriteRenderer::AllEnabled(engine)) {
@@ -161,6 +172,7 @@ bool SceneDrawer::DrawCamera(Engine& engine, const Camera& camera, std::string& 
         if (auto* s = std::get_if<const SpriteRenderer*>(&b.renderer)) ok = DrawSprite(v, **s, why);
         if (auto* m = std::get_if<MeshRenderer*>(&b.renderer)) ok = DrawMesh(v, **m, true, why);
         if (auto* l = std::get_if<const LineRenderer*>(&b.renderer)) ok = DrawLine(v, **l, why);
+        if (auto* k = std::get_if<SkinnedMeshRenderer*>(&b.renderer)) ok = DrawSkinned(v, **k, true, why);
         if (!ok) return false;
     }
     return true;
@@ -226,6 +238,15 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
     const MeshLook look{material, r.DrawColor(material), r.DrawTexture(material), r.LightmapIndex(),
                         r.LightmapScaleOffset()};
     return DrawMeshData(v, object, mesh->Data(), look, blended, why);
+}
+
+bool SceneDrawer::DrawSkinned(const View& v, SkinnedMeshRenderer& r, bool blended, std::string& why) {
+    const MeshData* skinned = r.Skin();
+    if (!skinned || skinned->triangles.empty()) return true;
+    const Material* material = r.SharedMaterial();
+    const MeshLook look{material, r.DrawColor(material), r.DrawTexture(material), r.LightmapIndex(),
+                        r.LightmapScaleOffset()};
+    return DrawMeshData(v, r.GetSceneObject(), *skinned, look, blended, why);
 }
 
 bool SceneDrawer::DrawTerrain(const View& v, const Terrain& t, std::string& why) {

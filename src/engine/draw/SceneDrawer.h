@@ -19,6 +19,7 @@ class Engine;
 class LineRenderer;
 class MeshRenderer;
 class RenderTexture;
+class SkinnedMeshRenderer;
 class SpriteRenderer;
 class Terrain;
 class Texture;
@@ -50,6 +51,7 @@ private:
     bool DrawCamera(Engine& engine, const Camera& camera, std::string& why);
     bool DrawSprite(const View& view, const SpriteRenderer& r, std::string& why);
     bool DrawMesh(const View& view, MeshRenderer& r, bool blended, std::string& why);
+    bool DrawSkinned(const View& view, SkinnedMeshRenderer& r, bool blended, std::string& why);
     bool DrawTerrain(const View& view, const Terrain& t, std::string& why);
     // What a mesh is drawn with: its material's blending, its colour and texture, its part of a light map.
     struct MeshLook;

@@ -43,7 +43,9 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
                              .Property<&S::SortingOrder, &S::SetSortingOrder>("sortingOrder"));
     registry.Register<MeshFilter>(Fields<MeshFilter>().Reference<&MeshFilter::mesh_>("mesh"));
     registry.Register<MeshRenderer>(rendererFields(Fields<MeshRenderer>()));
-    registry.Register<SkinnedMeshRenderer>(rendererFields(Fields<SkinnedMeshRenderer>()));
+    using K = SkinnedMeshRenderer;
+    registry.Register<K>(
+        rendererFields(Fields<K>()).Reference<&K::mesh_>("sharedMesh").ReferenceList<&K::bones_>("bones"));
     using L = LineRenderer;
     registry.Register<L>(rendererFields(Fields<L>())
                              .Property<&L::StartWidth, &L::SetStartWidth>("startWidth")
