@@ -274,6 +274,9 @@ TEST_F(PackModel, ObjQuadBecomesOneMesh) {
                                        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                                        "vn 0 0 1\n"
                                        "f 1/1/1 2/2/1 3/3/1 4/4/1\n");
+    // A template of the content may use the model's mesh like any other.
+    dir.Write("content/Sea/Stand.template.json", R"({"name": "Stand", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": {"asset": "Plate/Plate"}}}]})");
     ResourceBundle* bundle = Packed();
     ASSERT_NE(bundle, nullptr);
     auto* tpl = bundle->LoadAsset<ObjectTemplate>("Plate");
@@ -291,6 +294,8 @@ TEST_F(PackModel, ObjQuadBecomesOneMesh) {
     Mesh* mesh = filters[0]->SharedMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->Name(), "Plate/Plate");
+    SceneObject* stand = bundle->LoadAsset<ObjectTemplate>("Stand")->Instantiate();
+    EXPECT_EQ(stand->GetComponent<MeshFilter>()->SharedMesh(), mesh);
     // The quad face is cut into two triangles over its four corners.
     ASSERT_EQ(mesh->VertexCount(), 4);
     EXPECT_EQ(mesh->Triangles().size(), 6u);
