@@ -268,6 +268,46 @@ TEST_F(PackModel, SkinnedGltfKeepsItsWeightsBindPosesAndBones) {
         EXPECT_LT(glm::length(skinned->vertices[v] - moved[v]), 1e-4) << "vertex " << v << " after B rose by 2";
 }
 
+TEST_F(PackModel, AMeshOfTwoPrimitivesIsTwoMeshesOnChildrenOfItsNode) {
+    GltfBuilder g;
+    const int first = g.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+    const int second = g.Floats({0, 0, 1, 1, 0, 1, 0, 1, 1}, "VEC3", 3);
+    g.doc["materials"] = Json::array({{{"name", "Red"}}, {{"name", "Red"}}});
+    g.doc["meshes"] =
+        Json::array({{{"name", "Body"},
+                      {"primitives", Json::array({{{"attributes", {{"POSITION", first}}}, {"material", 0}},
+                                                  {{"attributes", {{"POSITION", second}}}, {"material", 1}}})}}});
+    g.doc["nodes"] = Json::array({{{"name", "Fish"}, {"mesh", 0}}});
+    g.doc["scenes"] = Json::array({{{"nodes", {0}}}});
+    g.Write(dir, "content/Sea", "Fish");
+    ResourceBundle* bundle = Packed();
+    ASSERT_NE(bundle, nullptr);
+    SceneObject* fish = bundle->LoadAsset<ObjectTemplate>("Fish")->Instantiate();
+    ASSERT_EQ(fish->ChildCount(), 2u);
+    // Primitives are named after their mesh and number; the second material of a name gets its index.
+    const std::pair<const char*, const char*> parts[] = {{"Body-0", "Red"}, {"Body-1", "Red_1"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SceneObject* part = fish->Child(i);
+        EXPECT_EQ(part->Name(), parts[i].first);
+        auto* mesh = bundle->LoadAsset<Mesh>(std::string("Fish/") + parts[i].first);
+        ASSERT_NE(mesh, nullptr) << parts[i].first;
+        EXPECT_EQ(part->GetComponent<MeshFilter>()->SharedMesh(), mesh);
+        EXPECT_FLOAT_EQ(mesh->Vertices()[0].z, float(i)) << "each primitive's own vertices";
+        EXPECT_EQ(part->GetComponent<MeshRenderer>()->SharedMaterial(),
+                  bundle->LoadAsset<Material>(std::string("Fish/") + parts[i].second));
+    }
+}
+
+TEST_F(PackModel, TheSameModelPacksToTheSameBytes) {
+    WriteFishGltf(dir);
+    WriteRobotGltf(dir);
+    ASSERT_EQ(Pack(), 0) << err.str();
+    const std::optional<std::string> first = ReadWholeFile(dir.Path() / "out/sea");
+    ASSERT_EQ(Pack(), 0) << err.str();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(ReadWholeFile(dir.Path() / "out/sea") == first);
+}
+
 TEST_F(PackModel, ObjQuadBecomesOneMesh) {
     dir.Write("content/Sea/Plate.obj", "o Plate\n"
                                        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
