@@ -13,6 +13,9 @@
 
 #include "tools/AssemblyFixture.h"
 
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
 
@@ -345,6 +348,36 @@ TEST_F(PackModel, ObjQuadBecomesOneMesh) {
         EXPECT_EQ(mesh->Uv()[size_t(i)], glm::vec2(-v.x, v.y)) << "uv follows the corner it was given with";
         EXPECT_EQ(mesh->Normals()[size_t(i)], glm::vec3(0, 0, 1));
     }
+}
+
+// An FBX file is too long to write inline: the test makes one from a one-triangle OBJ with the library's own
+// exporter (its text form: its binary form does not read back in this version), then packs it like any model.
+TEST_F(PackModel, FbxTriangleBecomesATemplateWithItsMesh) {
+    const std::string obj = "o Plate\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(obj.data(), obj.size(), 0, "obj");
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    std::filesystem::create_directories(dir.Path() / "content/Sea");
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene, "fbxa", (dir.Path() / "content/Sea/Plate.fbx").string()), AI_SUCCESS)
+        << exporter.GetErrorString();
+
+    ResourceBundle* bundle = Packed();
+    ASSERT_NE(bundle, nullptr);
+    SceneObject* plate = bundle->LoadAsset<ObjectTemplate>("Plate")->Instantiate();
+    ASSERT_NE(plate, nullptr);
+    SceneObject* part = plate->Find("Plate");
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->GetComponent<MeshFilter>(), nullptr);
+    const Mesh* mesh = part->GetComponent<MeshFilter>()->SharedMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->VertexCount(), 3);
+    EXPECT_EQ(mesh->Triangles().size(), 3u);
+    std::vector<glm::vec3> world;
+    for (const glm::vec3& v : mesh->Vertices()) world.push_back(part->GetTransform().TransformPoint(v));
+    for (const glm::vec3& want : {glm::vec3(0, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 1, 0)})
+        EXPECT_TRUE(std::any_of(world.begin(), world.end(), [&](glm::vec3 v) { return glm::length(v - want) < 1e-4; }))
+            << "a corner at " << want.x << ", " << want.y << ", " << want.z;
 }
 
 TEST_F(PackModel, BadModelsAreRefusedWithOneLine) {
