@@ -134,6 +134,19 @@ TEST_F(MeshApiTest, AFiltersOwnMeshIsACopy) {
     )lua");
 }
 
+TEST_F(MeshApiTest, ASkinnedRenderersMeshAndBones) {
+    Run(R"lua(
+        local r = SceneObject.New('Skin'):AddComponent('SkinnedMeshRenderer')
+        assert(r.sharedMesh == nil and #r.bones == 0)
+        local a, b = SceneObject.New('A').transform, SceneObject.New('B').transform
+        r.bones = {a, b}
+        assert(#r.bones == 2 and r.bones[1] == a and r.bones[2] == b)
+        local m = Mesh.New()
+        r.sharedMesh = m
+        assert(r.sharedMesh == m)
+    )lua");
+}
+
 TEST_F(MeshApiTest, LinePositionsAndWidths) {
     Run(R"lua(
         local l = SceneObject.New('Bolt'):AddComponent('LineRenderer')

@@ -110,7 +110,10 @@ void RegisterRenderers(lua_State* L) {
         .Property<&R::LightmapIndex, &R::SetLightmapIndex>("lightmapIndex")
         .Property<&R::LightmapScaleOffset, &R::SetLightmapScaleOffset>("lightmapScaleOffset");
     Class<MeshRenderer>(L, "MeshRenderer");
-    Class<SkinnedMeshRenderer>(L, "SkinnedMeshRenderer");
+    using K = SkinnedMeshRenderer;
+    Class<K>(L, "SkinnedMeshRenderer")
+        .Property<&K::SharedMesh, &K::SetSharedMesh>("sharedMesh")
+        .Property<&K::Bones, &K::SetBones>("bones");
     Class<MeshFilter>(L, "MeshFilter")
         .Property<&MeshFilter::OwnMesh, &MeshFilter::SetOwnMesh>("mesh")
         .Property<&MeshFilter::SharedMesh, &MeshFilter::SetSharedMesh>("sharedMesh");
