@@ -234,19 +234,18 @@ bool SceneDrawer::DrawMesh(const View& v, MeshRenderer& r, bool blended, std::st
                                            mesh->Name() + "': " + problem);
         return true;
     }
+    return DrawMeshData(v, object, mesh->Data(), LookOf(r), blended, why);
+}
+
+SceneDrawer::MeshLook SceneDrawer::LookOf(const Renderer& r) {
     const Material* material = r.SharedMaterial();
-    const MeshLook look{material, r.DrawColor(material), r.DrawTexture(material), r.LightmapIndex(),
-                        r.LightmapScaleOffset()};
-    return DrawMeshData(v, object, mesh->Data(), look, blended, why);
+    return {material, r.DrawColor(material), r.DrawTexture(material), r.LightmapIndex(), r.LightmapScaleOffset()};
 }
 
 bool SceneDrawer::DrawSkinned(const View& v, SkinnedMeshRenderer& r, bool blended, std::string& why) {
     const MeshData* skinned = r.Skin();
     if (!skinned || skinned->triangles.empty()) return true;
-    const Material* material = r.SharedMaterial();
-    const MeshLook look{material, r.DrawColor(material), r.DrawTexture(material), r.LightmapIndex(),
-                        r.LightmapScaleOffset()};
-    return DrawMeshData(v, r.GetSceneObject(), *skinned, look, blended, why);
+    return DrawMeshData(v, r.GetSceneObject(), *skinned, LookOf(r), blended, why);
 }
 
 bool SceneDrawer::DrawTerrain(const View& v, const Terrain& t, std::string& why) {

@@ -19,6 +19,7 @@ class Engine;
 class LineRenderer;
 class MeshRenderer;
 class RenderTexture;
+class Renderer;
 class SkinnedMeshRenderer;
 class SpriteRenderer;
 class Terrain;
@@ -55,6 +56,8 @@ private:
     bool DrawTerrain(const View& view, const Terrain& t, std::string& why);
     // What a mesh is drawn with: its material's blending, its colour and texture, its part of a light map.
     struct MeshLook;
+    // The look of a mesh renderer's (or a skinned one's) first material with its property block.
+    static MeshLook LookOf(const Renderer& r);
     bool DrawMeshData(const View& view, const SceneObject& object, const MeshData& data, const MeshLook& look,
                       bool blended, std::string& why);
     bool DrawLine(const View& view, const LineRenderer& r, std::string& why);
