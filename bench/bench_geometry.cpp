@@ -2,12 +2,15 @@
 // (PolygonIsContainPoint) and where the shot line bounces off it (CalculateReflection), through the native
 // component, against the same two tests written in plain Lua over the same screen points. The plain-Lua side
 // gets the outlines and the shot already projected to the screen (it has no camera), so the native side's figure
-// includes projecting 4 outline points twice per creature and the shot's points every call. A summary prints
-// the time per frame and the ratio.
+// includes projecting the shot's points every call, and the outline points whenever a placement changed since the
+// creature's last query. The moving-scene run changes a placement before every frame (as swimming creatures do),
+// so each creature's outline is projected again in its first query of the frame. A summary prints the times per
+// frame and the ratios.
 #include "BenchClient.h"
 #include "BestTimeReporter.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 #include "scene/EntityFlash.h"
 #include "script/state/ScriptHost.h"
 #include "script/state/ScriptState.h"
@@ -120,6 +123,7 @@ end
 
 struct GeometryRig : BenchClient {
     GeometryRig() : BenchClient("geometry", SetUp) {
+        mover = &engine.CreateObject("Mover")->GetTransform();
         SceneObject* eye = engine.CreateObject("Main Camera");
         eye->GetTransform().SetPosition({0, 0, -10});
         Camera* camera = eye->AddComponent<Camera>();
@@ -166,6 +170,7 @@ struct GeometryRig : BenchClient {
     }
 
     script::ScriptState* state = nullptr;
+    Transform* mover = nullptr; // any placement change makes the outlines' projections stale
     int totalHits = 0;
     int totalBounces = 0;
 
@@ -179,16 +184,22 @@ private:
     }
 };
 
-void RunFrames(benchmark::State& state, const char* fn) {
+void RunFrames(benchmark::State& state, const char* fn, bool moving = false) {
     GeometryRig rig;
     int k = 0;
-    for (auto _ : state) rig.Call(fn, k++);
+    for (auto _ : state) {
+        if (moving) rig.mover->SetPosition({float(k % 2), 0, 0});
+        rig.Call(fn, k++);
+    }
     state.counters["hits/64 shots"] = rig.totalHits;
     state.counters["bounces/64 shots"] = rig.totalBounces;
 }
 
 void BM_NativeGeometryFromLua(benchmark::State& state) { RunFrames(state, "NativeFrame"); }
 BENCHMARK(BM_NativeGeometryFromLua)->Unit(benchmark::kMicrosecond);
+
+void BM_NativeGeometryFromLuaMovingScene(benchmark::State& state) { RunFrames(state, "NativeFrame", true); }
+BENCHMARK(BM_NativeGeometryFromLuaMovingScene)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same tests in plain Lua.
 void BM_PlainLuaGeometry(benchmark::State& state) { RunFrames(state, "PlainFrame"); }
@@ -198,11 +209,12 @@ class GeometryReporter : public BestTimeReporter {
 public:
     void PrintSummary() const override {
         const double native = Best("BM_NativeGeometryFromLua");
+        const double moving = Best("BM_NativeGeometryFromLuaMovingScene");
         const double plain = Best("BM_PlainLuaGeometry");
-        if (native <= 0 || plain <= 0) return;
-        std::printf("\nOne shot against %d creatures per frame: native from Lua %.1f us, plain Lua %.1f us; "
-                    "native / plain = %.2f\n",
-                    kCreatures, native, plain, native / plain);
+        if (native <= 0 || moving <= 0 || plain <= 0) return;
+        std::printf("\nOne shot against %d creatures per frame: native from Lua %.1f us (moving scene %.1f us), "
+                    "plain Lua %.1f us; native / plain = %.2f (moving scene %.2f)\n",
+                    kCreatures, native, moving, plain, native / plain, moving / plain);
     }
 };
 

@@ -60,10 +60,21 @@ bool EntityFlash::CalculateFishingArea(const Camera& camera) const {
     return false;
 }
 
-void EntityFlash::ProjectBorder(const Camera& camera) {
-    Border.clear();
+void EntityFlash::ProjectBorder(const Camera& camera, std::span<glm::vec3> extra) {
+    livePoints_.clear();
     for (const Ref<Transform>& t : BorderTransform)
-        if (const Transform* point = t.Get()) Border.push_back(camera.WorldToScreenPoint(point->Position()));
+        if (const Transform* point = t.Get()) livePoints_.push_back(point);
+    const OutlineKey key{camera.Id(), camera.ProjectionStamp(), GetEngine().PlacementGeneration()};
+    if (key != outlineKey_ || livePoints_ != outlinePoints_) {
+        outlineWorld_.resize(livePoints_.size());
+        Transform::Positions(livePoints_, outlineWorld_);
+        outlineScreen_.resize(livePoints_.size());
+        camera.WorldToScreenPoints(outlineWorld_, outlineScreen_);
+        outlineKey_ = key;
+        outlinePoints_ = livePoints_;
+    }
+    Border.assign(outlineScreen_.begin(), outlineScreen_.end());
+    camera.WorldToScreenPoints(extra, extra);
 }
 
 bool EntityFlash::PolygonIsContainPoint(const SceneObject& object, const Camera& camera) {
@@ -71,8 +82,9 @@ bool EntityFlash::PolygonIsContainPoint(const SceneObject& object, const Camera&
 }
 
 bool EntityFlash::PolygonIsContainPoint(const glm::vec3& world, const Camera& camera) {
-    ProjectBorder(camera);
-    return polygon::ContainsPoint(camera.WorldToScreenPoint(world), Border);
+    glm::vec3 point[] = {world};
+    ProjectBorder(camera, point);
+    return polygon::ContainsPoint(point[0], Border);
 }
 
 bool EntityFlash::PolygonIsContainPoint(const glm::vec3& point, const std::vector<glm::vec3>& vertexList) {
@@ -89,10 +101,10 @@ bool EntityFlash::PolygonIsContainScenePoint(float x, float y, const Camera& cam
 }
 
 bool EntityFlash::PolygonIsContainLine(const glm::vec3& a, const glm::vec3& b, const Camera& camera) {
-    ProjectBorder(camera);
+    glm::vec3 ends[] = {a, b};
+    ProjectBorder(camera, ends);
     RequireOutline("PolygonIsContainLine");
-    return polygon::FirstCrossedEdge(camera.WorldToScreenPoint(a), camera.WorldToScreenPoint(b), Border,
-                                     "EntityFlash.PolygonIsContainLine") >= 0;
+    return polygon::FirstCrossedEdge(ends[0], ends[1], Border, "EntityFlash.PolygonIsContainLine") >= 0;
 }
 
 bool EntityFlash::PolygonIsContainLine(const glm::vec3& start, const glm::vec3& end,
@@ -102,9 +114,10 @@ bool EntityFlash::PolygonIsContainLine(const glm::vec3& start, const glm::vec3& 
 
 glm::vec3 EntityFlash::CalculateReflection(const glm::vec3& a, const glm::vec3& b, float circleRadius,
                                            const Camera& camera) {
-    ProjectBorder(camera);
-    const glm::vec3 start = camera.WorldToScreenPoint(a);
-    const glm::vec3 end = camera.WorldToScreenPoint(b);
+    glm::vec3 ends[] = {a, b};
+    ProjectBorder(camera, ends);
+    const glm::vec3& start = ends[0];
+    const glm::vec3& end = ends[1];
     RequireOutline("CalculateReflection");
     const int k = polygon::FirstCrossedEdge(start, end, Border, "EntityFlash.CalculateReflection");
     (void)circleRadius;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace lumbera {
@@ -87,13 +88,30 @@ public:
     bool Steps() const override { return false; }
 
 private:
-    void ProjectBorder(const Camera& camera);
+    // Projects the outline points to the camera's screen into Border (reusing the last projection while nothing
+    // it depends on changed), and the extra world points in place. The lists keep their room, so a query
+    // allocates nothing once warm.
+    void ProjectBorder(const Camera& camera, std::span<glm::vec3> extra = {});
     void SetFreezePower(float power);
     // Reads each live renderer's block into propertyBlock, changes it and writes it back.
     void WriteBlocks(const std::function<void(MaterialProperties&)>& change);
     // Refuses (std::out_of_range) a query that needs vertex 0 of an empty outline.
     void RequireOutline(const char* operation) const;
     GameTimerTask* Timers();
+
+    // The outline as last projected, which holds while the camera, its projection and every placement stay.
+    struct OutlineKey {
+        ObjectId camera;
+        uint64_t projection = 0;
+        uint64_t placement = 0;
+        friend bool operator==(const OutlineKey&, const OutlineKey&) = default;
+    };
+    OutlineKey outlineKey_;
+    std::vector<const Transform*> outlinePoints_; // the live outline points it was projected from
+    std::vector<glm::vec3> outlineScreen_;
+    // Scratch, kept for its room.
+    std::vector<const Transform*> livePoints_;
+    std::vector<glm::vec3> outlineWorld_;
 };
 
 } // namespace lumbera

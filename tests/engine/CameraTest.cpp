@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <vector>
 
@@ -146,6 +148,78 @@ TEST_F(CameraTest, TheViewportRectanglePlacesAndShapesThePixels) {
     EXPECT_EQ(cam->Aspect(), 1.0f);
     const glm::vec3 v = cam->ScreenToViewportPoint({10, 10, 1});
     EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+}
+
+// The camera keeps its matrices between queries: every kind of change between two queries must show in the
+// second, which must equal what a camera set up that way from the start gives.
+TEST_F(CameraTest, AChangeBetweenTwoQueriesShowsInTheSecond) {
+    struct Case {
+        const char* what;
+        void (*change)(Engine&, Camera&);
+    };
+    const Case cases[] = {
+        {"moved",
+         [](Engine&, Camera& c) {
+             c.GetTransform().SetPosition({1, 2, -3});
+         }},
+        {"turned",
+         [](Engine&, Camera& c) {
+             c.GetTransform().SetLocalEulerAngles({0, 20, 10});
+         }},
+        {"its parent moved",
+         [](Engine& e, Camera& c) {
+             Transform& rig = e.CreateObject("Rig")->GetTransform();
+             c.GetTransform().SetParent(&rig);
+             rig.SetPosition({-2, 0, 1});
+         }},
+        {"switched to orthographic", [](Engine&, Camera& c) { c.SetOrthographic(true); }},
+        {"field of view", [](Engine&, Camera& c) { c.SetFieldOfView(30); }},
+        {"orthographic size",
+         [](Engine&, Camera& c) {
+             c.SetOrthographic(true);
+             (void)c.WorldToScreenPoint({0, 0, 0}); // cached as orthographic first
+             c.SetOrthographicSize(2);
+         }},
+        {"viewport rectangle",
+         [](Engine&, Camera& c) {
+             c.SetRect({0.5f, 0, 0.5f, 0.5f});
+         }},
+        {"screen size", [](Engine& e, Camera&) { e.Singleton<Screen>().SetSize(500, 500); }},
+        {"target texture",
+         [](Engine& e, Camera& c) { c.SetTargetTexture(e.CreateAsset<RenderTexture>("Target", 64, 32, 0)); }},
+    };
+    const glm::vec3 world{1.5f, -0.75f, 6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine fresh;
+        Camera* used = fresh.CreateObject("Used")->AddComponent<Camera>();
+        const glm::vec3 before = used->WorldToScreenPoint(world);
+        c.change(fresh, *used);
+        const glm::vec3 after = used->WorldToScreenPoint(world);
+        EXPECT_GT(glm::length(after - before), 1e-3f) << "the change shows";
+
+        // The same set-up, first queried only after it.
+        Engine other;
+        Camera* direct = other.CreateObject("Direct")->AddComponent<Camera>();
+        c.change(other, *direct);
+        ExpectVecNear(after, direct->WorldToScreenPoint(world), 1e-4f);
+        ExpectVecNear(used->WorldToViewportPoint(world), direct->WorldToViewportPoint(world), 1e-6f);
+    }
+}
+
+TEST_F(CameraTest, ProjectingAListEqualsProjectingEachPoint) {
+    cam->GetTransform().SetPosition({1, 2, -8});
+    cam->GetTransform().SetEulerAngles({10, 30, 5});
+    const std::vector<glm::vec3> world = {{0, 0, 0}, {3, -1, 4}, {-2, 5, 20}, {1, 2, -8}};
+    for (bool ortho : {false, true}) {
+        cam->SetOrthographic(ortho);
+        std::vector<glm::vec3> out(world.size());
+        cam->WorldToScreenPoints(world, out);
+        for (size_t i = 0; i < world.size(); ++i) EXPECT_EQ(out[i], cam->WorldToScreenPoint(world[i])) << i;
+        std::vector<glm::vec3> inPlace = world;
+        cam->WorldToScreenPoints(inPlace, inPlace);
+        EXPECT_EQ(inPlace, out) << "the same list as input and output";
+    }
 }
 
 TEST_F(CameraTest, ATargetTextureGivesThePixelsInsteadOfTheScreen) {

@@ -2,8 +2,10 @@
 // rhombus outline seen by an orthographic camera whose screen maps world (x, y) to ((x + 5) * 100, (y + 5) * 100).
 #include "CreatureFixture.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Screen.h"
+#include "engine/scene/Transform.h"
 #include "scene/EntityFlash.h"
 
 #include <glm/geometric.hpp>
@@ -143,9 +145,9 @@ TEST(EntityFlashListGeometry, ReflectionOffTheFirstCrossedEdgeInListOrder) {
     EXPECT_NEAR(r.z, -std::sqrt(0.5f), 1e-5);
 }
 
-class EntityFlashCameraTest : public test::CreatureFixture {
-protected:
-    EntityFlashCameraTest() {
+// The rhombus creature "Fish" at the origin and the camera "Main Camera" on a 1000 x 1000 screen.
+struct FlashScene {
+    explicit FlashScene(Engine& e) : engine(e) {
         engine.Singleton<Screen>().SetSize(1000, 1000);
         SceneObject* eye = engine.CreateObject("Main Camera");
         eye->GetTransform().SetPosition({0, 0, -10});
@@ -157,9 +159,18 @@ protected:
         flash->OnCreateBorder(2, 1);
     }
 
+    Engine& engine;
     Camera* camera = nullptr;
     SceneObject* fish = nullptr;
     EntityFlash* flash = nullptr;
+};
+
+class EntityFlashCameraTest : public test::CreatureFixture {
+protected:
+    FlashScene scene{engine};
+    Camera* camera = scene.camera;
+    SceneObject* fish = scene.fish;
+    EntityFlash* flash = scene.flash;
 };
 
 TEST_F(EntityFlashCameraTest, OutlineIsFourNamedChildrenThatFollowTheCreature) {
@@ -248,6 +259,74 @@ TEST_F(EntityFlashCameraTest, FishingAreaIsTheMiddleOfTheViewportEdgesIncluded) 
     for (const Case& c : cases) {
         small->GetTransform().SetPosition(c.position);
         EXPECT_EQ(f.CalculateFishingArea(*camera), c.inside) << c.what;
+    }
+}
+
+// Outlines stay projected between queries: any change they depend on must show in the next query.
+TEST(EntityFlashOutlineProjection, AChangeBetweenTwoQueriesShowsInTheSecond) {
+    using Change = Camera* (*)(FlashScene&);
+    struct Case {
+        const char* what;
+        Change change; // returns the camera to ask with
+    };
+    const Case cases[] = {
+        {"creature moved",
+         [](FlashScene& t) {
+             t.fish->GetTransform().SetPosition({0, 3, 0});
+             return t.camera;
+         }},
+        {"creature turned",
+         [](FlashScene& t) {
+             t.fish->GetTransform().SetLocalEulerAngles({0, 0, 90});
+             return t.camera;
+         }},
+        {"outline point moved",
+         [](FlashScene& t) {
+             t.flash->BorderTransform[0]->SetLocalPosition({1, 0, 0});
+             return t.camera;
+         }},
+        {"outline point destroyed",
+         [](FlashScene& t) {
+             t.engine.DestroyImmediate(&t.flash->BorderTransform[3]->GetSceneObject());
+             return t.camera;
+         }},
+        {"camera moved",
+         [](FlashScene& t) {
+             t.camera->GetTransform().SetPosition({0, 3, -10});
+             return t.camera;
+         }},
+        {"camera zoomed out",
+         [](FlashScene& t) {
+             t.camera->SetOrthographicSize(20);
+             return t.camera;
+         }},
+        {"screen resized",
+         [](FlashScene& t) {
+             t.engine.Singleton<Screen>().SetSize(2000, 2000);
+             return t.camera;
+         }},
+        {"another camera",
+         [](FlashScene& t) {
+             SceneObject* eye = t.engine.CreateObject("Side Camera");
+             eye->GetTransform().SetPosition({3, 0, -10});
+             Camera* side = eye->AddComponent<Camera>();
+             side->SetOrthographic(true);
+             side->SetOrthographicSize(5);
+             return side;
+         }},
+    };
+    const glm::vec2 screen{650, 520}; // world (1.5, 0.2): inside the rhombus as first seen
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine own;
+        FlashScene t(own);
+        ASSERT_TRUE(t.flash->PolygonIsContainScenePoint(screen.x, screen.y, *t.camera));
+        Camera* asked = c.change(t);
+        EXPECT_FALSE(t.flash->PolygonIsContainScenePoint(screen.x, screen.y, *asked));
+        std::vector<V> direct;
+        for (const Ref<Transform>& p : t.flash->BorderTransform)
+            if (p) direct.push_back(asked->WorldToScreenPoint(p->Position()));
+        EXPECT_EQ(t.flash->Border, direct);
     }
 }
 

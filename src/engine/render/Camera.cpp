@@ -27,6 +27,8 @@ struct EnabledCameras {
 
 float Share(float v, float total) { return total > 0.0f ? v / total : 0.0f; }
 
+float AspectOf(const Rect& r) { return r.width > 0.0f && r.height > 0.0f ? r.width / r.height : 1.0f; }
+
 } // namespace
 
 void Camera::SetFieldOfView(float degrees) {
@@ -58,10 +60,7 @@ Rect Camera::PixelRect() const {
     return {lo.x * size.x, lo.y * size.y, (hi.x - lo.x) * size.x, (hi.y - lo.y) * size.y};
 }
 
-float Camera::Aspect() const {
-    const Rect r = PixelRect();
-    return r.width > 0.0f && r.height > 0.0f ? r.width / r.height : 1.0f;
-}
+float Camera::Aspect() const { return AspectOf(PixelRect()); }
 
 glm::mat4 Camera::WorldToCameraMatrix() const {
     const Transform& t = GetTransform();
@@ -73,8 +72,9 @@ glm::mat4 Camera::CameraToWorldMatrix() const {
     return glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
 }
 
-glm::mat4 Camera::ProjectionMatrix() const {
-    const float aspect = Aspect();
+glm::mat4 Camera::ProjectionMatrix() const { return ProjectionMatrixFor(Aspect()); }
+
+glm::mat4 Camera::ProjectionMatrixFor(float aspect) const {
     if (orthographic_) {
         const float far = std::max(farClipPlane_, nearClipPlane_ + kMinClipDepth);
         const float h = orthographicSize_, w = orthographicSize_ * aspect;
@@ -85,14 +85,36 @@ glm::mat4 Camera::ProjectionMatrix() const {
     return glm::perspectiveLH_NO(glm::radians(fieldOfView_), aspect, near, far);
 }
 
-glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
-    const glm::vec4 local = WorldToCameraMatrix() * glm::vec4(world, 1.0f);
-    const glm::vec4 clip = ProjectionMatrix() * local;
+const Camera::Projection& Camera::CurrentProjection() const {
+    const ProjectionKey key{GetEngine().PlacementGeneration(),
+                            orthographic_,
+                            fieldOfView_,
+                            orthographicSize_,
+                            nearClipPlane_,
+                            farClipPlane_,
+                            PixelRect()};
+    if (key == projectionCache_.key) return projectionCache_;
+    projectionCache_.key = key;
+    ++projectionCache_.stamp;
+    projectionCache_.worldToCamera = WorldToCameraMatrix();
+    projectionCache_.projection = ProjectionMatrixFor(AspectOf(key.pixels));
+    return projectionCache_;
+}
+
+glm::vec3 Camera::ToViewport(const Projection& p, const glm::vec3& world) {
+    const glm::vec4 local = p.worldToCamera * glm::vec4(world, 1.0f);
+    const glm::vec4 clip = p.projection * local;
     // A point in the camera's own plane has no perspective image; it lands far off along its side.
     const float w = std::abs(clip.w) > 1e-7f ? clip.w : std::copysign(1e-7f, clip.w);
     const glm::vec2 ndc = glm::vec2(clip) / w;
     return {ndc * 0.5f + 0.5f, local.z};
 }
+
+glm::vec3 Camera::ViewportToPixels(const Rect& r, const glm::vec3& viewport) {
+    return {r.x + viewport.x * r.width, r.y + viewport.y * r.height, viewport.z};
+}
+
+glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const { return ToViewport(CurrentProjection(), world); }
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
     const glm::vec2 ndc = glm::vec2(viewport) * 2.0f - 1.0f;
@@ -111,8 +133,7 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
 }
 
 glm::vec3 Camera::ViewportToScreenPoint(const glm::vec3& viewport) const {
-    const Rect r = PixelRect();
-    return {r.x + viewport.x * r.width, r.y + viewport.y * r.height, viewport.z};
+    return ViewportToPixels(PixelRect(), viewport);
 }
 
 glm::vec3 Camera::ScreenToViewportPoint(const glm::vec3& screen) const {
@@ -121,7 +142,14 @@ glm::vec3 Camera::ScreenToViewportPoint(const glm::vec3& screen) const {
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
-    return ViewportToScreenPoint(WorldToViewportPoint(world));
+    const Projection& p = CurrentProjection();
+    return ViewportToPixels(p.key.pixels, ToViewport(p, world));
+}
+
+void Camera::WorldToScreenPoints(std::span<const glm::vec3> world, std::span<glm::vec3> out) const {
+    const Projection& p = CurrentProjection();
+    const size_t n = std::min(world.size(), out.size());
+    for (size_t i = 0; i < n; ++i) out[i] = ViewportToPixels(p.key.pixels, ToViewport(p, world[i]));
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {

@@ -10,6 +10,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace lumbera {
@@ -97,6 +99,11 @@ public:
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
     glm::vec3 ViewportToScreenPoint(const glm::vec3& viewport) const;
+    // A number that changes whenever the world-to-screen projection may have (a placement anywhere, a projection
+    // setting, the pixel rectangle), for callers that keep points they projected.
+    uint64_t ProjectionStamp() const { return CurrentProjection().stamp; }
+    // WorldToScreenPoint of each point of world into out (the same length), the matrices worked out once.
+    void WorldToScreenPoints(std::span<const glm::vec3> world, std::span<glm::vec3> out) const;
     glm::vec3 ScreenToViewportPoint(const glm::vec3& screen) const;
     // From the near plane through the screen point, away from the camera.
     Ray ScreenPointToRay(const glm::vec3& screen) const;
@@ -115,6 +122,30 @@ public:
 
 private:
     friend void RegisterRenderComponents(ComponentRegistry& registry);
+
+    // Everything the world-to-screen projection depends on: while it all stays the same, the matrices worked out
+    // last still hold. Any placement change anywhere (the engine's placement generation) counts, as the camera's
+    // own world placement derives from its parents.
+    struct ProjectionKey {
+        uint64_t placement = 0; // 0: nothing cached yet
+        bool orthographic = false;
+        float fieldOfView = 0, orthographicSize = 0, nearClipPlane = 0, farClipPlane = 0;
+        Rect pixels;
+        friend bool operator==(const ProjectionKey&, const ProjectionKey&) = default;
+    };
+    struct Projection {
+        ProjectionKey key;
+        uint64_t stamp = 0; // counts the times the matrices were worked out
+        glm::mat4 worldToCamera{1.0f};
+        glm::mat4 projection{1.0f};
+    };
+    // The current matrices, worked out again only when the key has changed.
+    const Projection& CurrentProjection() const;
+    glm::mat4 ProjectionMatrixFor(float aspect) const;
+    static glm::vec3 ToViewport(const Projection& p, const glm::vec3& world);
+    static glm::vec3 ViewportToPixels(const Rect& pixels, const glm::vec3& viewport);
+
+    mutable Projection projectionCache_;
     bool orthographic_ = false;
     float fieldOfView_ = 60.0f;
     float orthographicSize_ = 5.0f;

@@ -55,6 +55,24 @@ glm::vec3 Transform::Position() const {
     return parent ? parent->TransformPoint(local) : local;
 }
 
+void Transform::Positions(std::span<const Transform* const> points, std::span<glm::vec3> out) {
+    const Transform* shared = nullptr;
+    glm::mat4 sharedToWorld{1.0f};
+    for (size_t i = 0; i < points.size() && i < out.size(); ++i) {
+        const Transform* parent = points[i]->Parent();
+        const glm::vec3 local = points[i]->LocalPosition();
+        if (!parent) {
+            out[i] = local;
+            continue;
+        }
+        if (parent != shared) {
+            shared = parent;
+            sharedToWorld = parent->LocalToWorldMatrix();
+        }
+        out[i] = glm::vec3(sharedToWorld * glm::vec4(local, 1.0f));
+    }
+}
+
 void Transform::SetPosition(const glm::vec3& p) {
     const Transform* parent = Parent();
     SetLocalPosition(parent ? parent->InverseTransformPoint(p) : p);

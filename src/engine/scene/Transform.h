@@ -6,6 +6,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <span>
+
 namespace lumbera {
 
 class SceneObject;
@@ -38,6 +40,9 @@ public:
 
     // World placement.
     glm::vec3 Position() const;
+    // Position() of each of points (none null) into out (the same length); neighbours sharing a parent have its
+    // matrix worked out once.
+    static void Positions(std::span<const Transform* const> points, std::span<glm::vec3> out);
     void SetPosition(const glm::vec3& p);
     glm::quat Rotation() const;
     void SetRotation(const glm::quat& q);
