@@ -55,6 +55,59 @@ ImageDecodeResult DecodePng(std::span<const uint8_t> bytes) {
     return result;
 }
 
+// The bytes libpng reads a greyscale file from, and its last error.
+struct GreyPngSource {
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+    std::string error;
+};
+
+void ReadGreyPngBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<GreyPngSource*>(png_get_io_ptr(png));
+    if (count > source->bytes.size() - source->at) png_error(png, "the data ends early");
+    std::memcpy(out, source->bytes.data() + source->at, count);
+    source->at += count;
+}
+
+void GreyPngError(png_structp png, png_const_charp message) {
+    static_cast<GreyPngSource*>(png_get_error_ptr(png))->error = std::string("bad PNG data: ") + message;
+    png_longjmp(png, 1);
+}
+
+void GreyPngWarning(png_structp, png_const_charp) {}
+
+// Reads the rows into image; false with source.error set when libpng gives up. Only plain data lives in this
+// frame, so leaving it through libpng's long jump skips no destructor.
+bool ReadGreyPngRows(png_structp png, png_infop info, GreyPngSource& source, GreyImage& image,
+                     std::vector<uint8_t>& rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &source, ReadGreyPngBytes);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const int colour = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    if (colour & (PNG_COLOR_MASK_COLOR | PNG_COLOR_MASK_PALETTE)) {
+        source.error = "a colour PNG; expected greyscale";
+        return false;
+    }
+    if (std::string why = CheckSize(width, height); !why.empty()) {
+        source.error = why;
+        return false;
+    }
+    if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (colour & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    rows.resize(rowBytes * height);
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows.data() + rowBytes * y, nullptr);
+    image.width = int(width);
+    image.height = int(height);
+    image.maxValue = depth == 16 ? 65535 : 255;
+    image.samples.resize(size_t(width) * height);
+    for (size_t i = 0; i < image.samples.size(); ++i)
+        image.samples[i] = depth == 16 ? uint16_t(rows[2 * i] << 8 | rows[2 * i + 1]) : rows[i];
+    return true;
+}
+
 struct TjDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
@@ -107,6 +160,30 @@ ImageDecodeResult PngJpegImageCodec::Decode(std::span<const uint8_t> bytes) cons
     if (IsPng(bytes)) return DecodePng(bytes);
     if (IsJpeg(bytes)) return DecodeJpeg(bytes);
     return {{}, "not a PNG or JPEG file"};
+}
+
+GreyDecodeResult PngJpegImageCodec::DecodeGreyPng(std::span<const uint8_t> bytes) const {
+    GreyDecodeResult result;
+    if (!IsPng(bytes)) {
+        result.error = "not a PNG file";
+        return result;
+    }
+    GreyPngSource source{bytes, 0, {}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, GreyPngError, GreyPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        result.error = "cannot start the PNG decoder";
+        return result;
+    }
+    std::vector<uint8_t> rows;
+    const bool read = ReadGreyPngRows(png, info, source, result.image, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) {
+        result.image = {};
+        result.error = source.error;
+    }
+    return result;
 }
 
 ImageEncodeResult PngJpegImageCodec::EncodePng(const PixelImage& image) const {

@@ -23,6 +23,21 @@ struct ImageDecodeResult {
     bool Ok() const { return error.empty(); }
 };
 
+// A greyscale image's samples as the file holds them, rows from the top: each from 0 to maxValue (255 for files
+// of 8 bits or fewer per sample, 65535 for 16-bit ones).
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    int maxValue = 255;
+    std::vector<uint16_t> samples;
+};
+
+struct GreyDecodeResult {
+    GreyImage image;
+    std::string error;
+    bool Ok() const { return error.empty(); }
+};
+
 // Outcome of an encode: the file bytes, or why there are none.
 struct ImageEncodeResult {
     std::vector<uint8_t> bytes;
@@ -37,6 +52,9 @@ public:
     virtual ~IImageCodec() = default;
     // PNG or JPEG, told apart by their signatures; any colour type becomes RGBA8.
     virtual ImageDecodeResult Decode(std::span<const uint8_t> bytes) const = 0;
+    // A greyscale PNG (1 to 16 bits per sample; an alpha channel is dropped) without any colour conversion; a
+    // colour or palette PNG is refused ("a colour PNG; expected greyscale").
+    virtual GreyDecodeResult DecodeGreyPng(std::span<const uint8_t> bytes) const = 0;
     virtual ImageEncodeResult EncodePng(const PixelImage& image) const = 0;
     // quality 1..100; the alpha channel is dropped.
     virtual ImageEncodeResult EncodeJpeg(const PixelImage& image, int quality = 90) const = 0;

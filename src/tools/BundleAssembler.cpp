@@ -7,7 +7,6 @@
 #include "engine/assets/Mesh.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/SpriteSheet.h"
-#include "engine/assets/TerrainData.h"
 #include "engine/bundle/TemplateAssetLinks.h"
 #include "engine/scene/Engine.h"
 #include "engine/template/ObjectTemplate.h"
@@ -16,6 +15,7 @@
 #include "tools/ContentCatalogue.h"
 #include "tools/ModelImporter.h"
 #include "tools/PackError.h"
+#include "tools/TerrainHeightMap.h"
 
 #include <cstring>
 #include <map>
@@ -149,7 +149,15 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
         ++out.assets;
     };
 
+    // Images a terrain of the bundle takes its heights from are read with the terrain, not packed as textures.
+    std::set<std::filesystem::path> heightMaps;
+    for (const auto& file : bundle.files)
+        if (file.kind.kind == AssetKind::Terrain)
+            if (auto map = TerrainHeightMapFile(file.path, ReadPackFile(file.path, "content file")))
+                heightMaps.insert(*map);
+
     for (const auto& file : bundle.files) {
+        if (file.kind.kind == AssetKind::Texture && heightMaps.count(file.path.lexically_normal())) continue;
         if (file.kind.spriteSheet) {
             sheets.emplace(file.kind.assetName, &file);
             continue;
@@ -184,8 +192,7 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
             std::string error;
             if (!ParseMeshJson(bytes, error)) throw PackError("Mesh " + Quoted(file.path) + ": " + error);
         } else if (file.kind.kind == AssetKind::Terrain) {
-            std::string error;
-            if (!ParseTerrainJson(bytes, error)) throw PackError("Terrain " + Quoted(file.path) + ": " + error);
+            bytes = PackTerrainFile(file.path, std::move(bytes), checks_.codec);
         } else if (file.kind.kind == AssetKind::Material) {
             CheckMaterial(bundle, file, bytes);
         } else if (file.kind.kind == AssetKind::AnimationClip) {
