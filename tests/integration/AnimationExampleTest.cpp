@@ -1,16 +1,10 @@
 // The animation example's creature scene run headless: what it prints and what its frames show.
-#include "backends/PngJpegImageCodec.h"
-#include "base/FileRead.h"
-#include "integration/RunOutput.h"
-#include "support/RunProcess.h"
-#include "support/TestPaths.h"
+#include "integration/ExampleRun.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <span>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,66 +12,21 @@ using namespace lumbera::test;
 
 namespace {
 
-struct CreatureRun {
-    ProcessResult result;
-    lumbera::PixelImage image;
-    bool drawn = false;
-};
-
 // The example packed into a copy once for all cases.
 class AnimationExample : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        package_ = new TempDir;
-        std::filesystem::copy(SourceDir() / "examples/animation", package_->Path(),
-                              std::filesystem::copy_options::recursive);
-        packed_ = RunProcess(LumberaExe().string(), {"pack", (package_->Path() / "content").string(),
-                                                     (package_->Path() / "StreamingAssets").string()})
-                      .status;
-    }
-    static void TearDownTestSuite() {
-        delete package_;
-        package_ = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(packed_, 0); }
+    static void SetUpTestSuite() { package_ = std::make_unique<PackedExampleCopy>("animation"); }
+    static void TearDownTestSuite() { package_.reset(); }
+    void SetUp() override { ASSERT_EQ(package_->Pack().status, 0) << package_->Pack().err; }
 
-    // At 30 frames a second with seed 1, the last frame kept.
-    static CreatureRun RunFor(int frames, const std::vector<std::string>& env = {}) {
-        TempDir data;
-        const auto shot = data.Path() / "creature.png";
-        CreatureRun run;
-        run.result =
-            RunProcess(LumberaExe().string(),
-                       {"run", package_->Path().string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
-                        "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()},
-                       env);
-        if (run.result.err.find(kUndrawn) != std::string::npos) return run;
-        if (auto bytes = lumbera::ReadWholeFile(shot)) {
-            run.image = lumbera::PngJpegImageCodec()
-                            .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
-                            .image;
-            run.drawn = run.image.width == kExampleWidth && run.image.height == kExampleHeight;
-        }
-        return run;
+    static ExampleRun RunFor(int frames, const std::vector<std::string>& env = {}) {
+        return package_->Run(frames, env);
     }
-    // The "creature:" lines in order.
     static std::vector<std::string> CreatureLines(const std::string& out) {
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("creature: ", 0) == 0) lines.push_back(line.substr(10));
-        return lines;
-    }
-    static int ErrorLines(const std::string& err) {
-        int count = 0;
-        std::istringstream in(err);
-        for (std::string line; std::getline(in, line);)
-            if (line.find("[error]") != std::string::npos) ++count;
-        return count;
+        return LinesStartingWith(out, "creature: ");
     }
 
-    static inline TempDir* package_ = nullptr;
-    static inline int packed_ = -1;
+    static inline std::unique_ptr<PackedExampleCopy> package_;
 };
 
 // The body's pale belly: below its middle while it swims, above it once it lies belly up.
@@ -85,9 +34,9 @@ bool Pale(const std::array<int, 3>& p) { return p[0] > 240 && p[1] > 190 && p[2]
 bool Orange(const std::array<int, 3>& p) { return p[0] > 220 && p[1] > 100 && p[1] < 170 && p[2] < 80; }
 
 TEST_F(AnimationExample, TheCreatureActsIsHurtAndDiesBellyUp) {
-    const CreatureRun run = RunFor(180);
+    const ExampleRun run = RunFor(180);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(ErrorLines(run.result.err), 0) << run.result.err;
+    EXPECT_EQ(CountOf(run.result.err, "[error]"), 0u) << run.result.err;
     const std::vector<std::string> expected = {
         "clips action1,action2,die,hurt1,idle,leave",
         "state idle",
@@ -116,7 +65,7 @@ TEST_F(AnimationExample, TheFlashTintsTheBodyAndIdleShowsItUpright) {
     } cases[] = {{20, false}, {97, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
-        const CreatureRun run = RunFor(c.frames);
+        const ExampleRun run = RunFor(c.frames);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         if (!run.drawn) GTEST_SKIP() << run.result.err;
         const auto body = RgbAt(run.image, 230, 640);
@@ -130,7 +79,7 @@ TEST_F(AnimationExample, TheFlashTintsTheBodyAndIdleShowsItUpright) {
 }
 
 TEST_F(AnimationExample, LeaveShrinksTheCreatureAway) {
-    const CreatureRun run = RunFor(200, {"CREATURE=leave"});
+    const ExampleRun run = RunFor(200, {"CREATURE=leave"});
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const std::vector<std::string> lines = CreatureLines(run.result.out);
     ASSERT_GE(lines.size(), 2u) << run.result.out;

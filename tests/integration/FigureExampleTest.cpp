@@ -1,16 +1,10 @@
 // The animation example's figure scene packed and run headless: the figure changes its dressing, the dragon is
 // steered left, and the frame shows both where the scene puts them.
-#include "backends/PngJpegImageCodec.h"
-#include "base/FileRead.h"
-#include "integration/RunOutput.h"
-#include "support/RunProcess.h"
-#include "support/TestPaths.h"
+#include "integration/ExampleRun.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <span>
 #include <string>
 
 using namespace lumbera::test;
@@ -28,51 +22,22 @@ int Near(const lumbera::PixelImage& image, int x0, int y0, int x1, int y1, std::
     return n;
 }
 
-struct FigureRun {
-    ProcessResult result;
-    lumbera::PixelImage image;
-    bool drawn = false;
-};
-
-FigureRun RunFigure(const std::filesystem::path& package, int frames) {
-    TempDir data;
-    const auto shot = data.Path() / "figure.png";
-    FigureRun run;
-    run.result = RunProcess(LumberaExe().string(),
-                            {"run", package.string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
-                             "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()});
-    if (run.result.err.find(kUndrawn) != std::string::npos) return run;
-    if (auto bytes = lumbera::ReadWholeFile(shot)) {
-        run.image = lumbera::PngJpegImageCodec()
-                        .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
-                        .image;
-        run.drawn = run.image.width == 720 && run.image.height == 1280;
-    }
-    return run;
-}
-
 class FigureExample : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::copy(SourceDir() / "examples/animation", package.Path(),
-                              std::filesystem::copy_options::recursive);
-        auto packed = RunProcess(LumberaExe().string(), {"pack", (package.Path() / "content").string(),
-                                                         (package.Path() / "StreamingAssets").string()});
-        ASSERT_EQ(packed.status, 0) << packed.err;
-    }
-    TempDir package;
+    void SetUp() override { ASSERT_EQ(package.Pack().status, 0) << package.Pack().err; }
+    PackedExampleCopy package{"animation"};
 };
 
 // With the shared camera (128 pixels a unit) the figure's hair is at about (540, 215) from the top-left, its
 // body at (540, 385), the dragon's head right of its body at (665, 895), or left of it at (430, 870) flying left.
 TEST_F(FigureExample, DressesTheFigureAndSteersTheDragon) {
-    const FigureRun first = RunFigure(package.Path(), 30);
+    const ExampleRun first = package.Run(30);
     ASSERT_EQ(first.result.status, 0) << first.result.err;
     EXPECT_EQ(first.result.err.find("[warning]"), std::string::npos) << first.result.err;
     EXPECT_EQ(first.result.out.find("figure: the figure or dragon bundle is missing"), std::string::npos);
     EXPECT_NE(first.result.out.find("figure: hair1 + weapon1, cloak 1, idle"), std::string::npos) << first.result.out;
     EXPECT_NE(first.result.out.find("dragon: idle"), std::string::npos);
-    const FigureRun later = RunFigure(package.Path(), 120);
+    const ExampleRun later = package.Run(120);
     ASSERT_EQ(later.result.status, 0) << later.result.err;
     EXPECT_NE(later.result.out.find("figure: hair2 + weapon2, cloak 2, attack"), std::string::npos) << later.result.out;
     EXPECT_NE(later.result.out.find("dragon: flying left"), std::string::npos) << later.result.out;

@@ -1,46 +1,16 @@
-#include "backends/PngJpegImageCodec.h"
-#include "base/FileRead.h"
-#include "integration/RunOutput.h"
-#include "support/RunProcess.h"
-#include "support/TestPaths.h"
+#include "integration/ExampleRun.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
 #include <regex>
-#include <span>
 #include <string>
 #include <vector>
 
 using namespace lumbera::test;
 
 namespace {
-
-// The widgets package run headless for some frames at 30 a second, its last frame kept.
-struct WidgetsRun {
-    ProcessResult result;
-    lumbera::PixelImage image;
-    bool drawn = false;
-};
-
-WidgetsRun RunWidgets(const std::filesystem::path& package, const std::vector<std::string>& env, int frames) {
-    TempDir data;
-    const auto shot = data.Path() / "widgets.png";
-    WidgetsRun run;
-    run.result = RunProcess(LumberaExe().string(),
-                            {"run", package.string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
-                             "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()},
-                            env);
-    if (run.result.err.find(kUndrawn) != std::string::npos) return run;
-    if (auto bytes = lumbera::ReadWholeFile(shot)) {
-        run.image = lumbera::PngJpegImageCodec()
-                        .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
-                        .image;
-        run.drawn = run.image.width == kExampleWidth && run.image.height == kExampleHeight;
-    }
-    return run;
-}
 
 // The banner's strip: 64 pixels high, its top 140 below the screen's top, dark blue; its yellow text stays
 // inside the mask (x 30 to 690).
@@ -75,12 +45,9 @@ int LinesAcross(const lumbera::PixelImage& image, int yFromTop, int fromX, int t
 // and beside the float lines. It scrolls the list, turns the page view to its second page and says what it
 // shows; the frame shows each widget where the window puts it.
 TEST(WidgetsExample, ShowsTheListThePageViewTheRadarChartAndTheBannerOnOneScreen) {
-    TempDir package;
-    std::filesystem::copy(SourceDir() / "examples/widgets", package.Path(), std::filesystem::copy_options::recursive);
-    auto packed = RunProcess(LumberaExe().string(), {"pack", (package.Path() / "content").string(),
-                                                     (package.Path() / "StreamingAssets").string()});
-    ASSERT_EQ(packed.status, 0) << packed.err;
-    const WidgetsRun run = RunWidgets(package.Path(), {}, 150);
+    const PackedExampleCopy package("widgets");
+    ASSERT_EQ(package.Pack().status, 0) << package.Pack().err;
+    const ExampleRun run = package.Run(150);
     const ProcessResult& r = run.result;
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
@@ -119,7 +86,7 @@ TEST(WidgetsExample, EachSingleWidgetModeShowsOnlyItsWidget) {
     const auto package = SourceDir() / "examples/widgets";
     {
         SCOPED_TRACE("banner");
-        const WidgetsRun run = RunWidgets(package, {"WIDGET=banner"}, 60);
+        const ExampleRun run = RunExample(package, 60, {"WIDGET=banner"});
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_EQ(run.result.err.find("[error]"), std::string::npos) << run.result.err;
         EXPECT_EQ(run.result.out.find("widgets:"), std::string::npos) << "no window";
@@ -130,7 +97,7 @@ TEST(WidgetsExample, EachSingleWidgetModeShowsOnlyItsWidget) {
     }
     {
         SCOPED_TRACE("floatline");
-        const WidgetsRun run = RunWidgets(package, {"WIDGET=floatline"}, 60);
+        const ExampleRun run = RunExample(package, 60, {"WIDGET=floatline"});
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_EQ(run.result.err.find("[error]"), std::string::npos) << run.result.err;
         // Half way down the screen, five coloured lines cross the row apart from each other.
