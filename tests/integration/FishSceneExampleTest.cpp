@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <span>
 #include <sstream>
@@ -96,7 +98,7 @@ bool HitRed(const std::array<int, 3>& p) { return p[0] > 150 && p[1] < 0.38 * p[
 bool Bolt(const std::array<int, 3>& p) { return p[2] >= 250 && p[1] >= 200; }
 
 TEST_F(FishSceneExample, ShotsBounceOffTheEdgesAndFlashTheCreaturesTheyHit) {
-    const FishRun run = RunFor(300);
+    const FishRun run = RunFor(490);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(CountOf(run.result.err, "[error]"), 0u) << run.result.err;
     EXPECT_EQ(CountOf(run.result.err, "[warning]"), 0u) << run.result.err;
@@ -107,7 +109,7 @@ TEST_F(FishSceneExample, ShotsBounceOffTheEdgesAndFlashTheCreaturesTheyHit) {
 
     // The events without their places, in order.
     std::vector<std::string> events;
-    const std::regex at(R"(^(shot \d+ (bounced|hit Creature \d+)) at \((-?\d+\.\d\d), (-?\d+\.\d\d)\)$)");
+    const std::regex at(R"(^(shot \d+ (bounced|hit Creature \d+|hit Eel)) at \((-?\d+\.\d\d), (-?\d+\.\d\d)\)$)");
     int bounces = 0, hits = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
         std::smatch m;
@@ -124,8 +126,11 @@ TEST_F(FishSceneExample, ShotsBounceOffTheEdgesAndFlashTheCreaturesTheyHit) {
         } else {
             ++hits;
             ASSERT_LT(i + 1, lines.size());
+            // The model eel says what it does itself (below).
             const std::string creature = std::string(m[2]).substr(4);
-            EXPECT_EQ(lines[i + 1], creature + " flashes (1.00, 0.58, 0.58)") << "the hit tint in its block";
+            if (creature != "Eel") {
+                EXPECT_EQ(lines[i + 1], creature + " flashes (1.00, 0.58, 0.58)") << "the hit tint in its block";
+            }
         }
     }
     const std::vector<std::string> expected = {
@@ -148,11 +153,24 @@ TEST_F(FishSceneExample, ShotsBounceOffTheEdgesAndFlashTheCreaturesTheyHit) {
         "shot 4 bounced",
         "shot 4 hit Creature 1",
         "Creature 1 flashes (1.00, 0.58, 0.58)",
-        "4 shots, 7 bounces, 4 hits",
+        "shot 5 fired at 25 degrees",
+        "shot 5 bounced",
+        "shot 5 bounced",
+        "shot 5 bounced",
+        "shot 5 hit Eel",
+        "Eel flashes, its skin's _Color to (1.00, 0.35, 0.30) and back in 0.50 s",
+        "shot 6 fired at 140 degrees",
+        "shot 6 bounced",
+        "shot 6 bounced",
+        "shot 6 bounced",
+        "shot 6 hit Eel",
+        "Eel freezes for 1.50 s",
+        "6 shots, 13 bounces, 6 hits",
+        "Eel thaws",
     };
     EXPECT_EQ(events, expected) << run.result.out;
-    EXPECT_EQ(bounces, 7);
-    EXPECT_EQ(hits, 4);
+    EXPECT_EQ(bounces, 13);
+    EXPECT_EQ(hits, 6);
 }
 
 // Shot 2 hits Creature 3 in frame 87: red from then, for the half-second hold and the half-second fade back.
@@ -177,6 +195,97 @@ TEST_F(FishSceneExample, TheFramesShowSeaSeabedCreaturesLightningAndTheHitFlash)
             EXPECT_GT(red, 6000) << "the hit creature tinted";
         else
             EXPECT_LT(red, 500) << "no creature tinted";
+    }
+}
+
+// The eel's skin (examples/fishscene/art/make_art.py): its flanks are one green, drawn as it is or through the
+// freeze's ice-blue tint; the hit flash's red leaves neither.
+bool EelGreen(const std::array<int, 3>& p) {
+    return std::abs(p[0] - 80) <= 8 && std::abs(p[1] - 205) <= 8 && std::abs(p[2] - 90) <= 8;
+}
+bool FrozenEelGreen(const std::array<int, 3>& p) {
+    return std::abs(p[0] - 62) <= 8 && std::abs(p[1] - 190) <= 8 && std::abs(p[2] - 90) <= 8;
+}
+
+// Where the eel's flank pixels lie in the top rows it swims in, and how its body bends: the mean row of the
+// flank in its left and in its right fifth.
+struct EelShape {
+    int count = 0, left = 0, right = 0;
+    double leftRow = 0, rightRow = 0;
+};
+EelShape EelShapeIn(const lumbera::PixelImage& image, const std::function<bool(const std::array<int, 3>&)>& flank) {
+    constexpr int kRows = 300;
+    EelShape s;
+    s.left = image.width;
+    s.right = -1;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (flank(RgbAt(image, x, y))) {
+                ++s.count;
+                s.left = std::min(s.left, x);
+                s.right = std::max(s.right, x);
+            }
+    if (s.count == 0) return s;
+    const int fifth = (s.right - s.left) / 5;
+    auto meanRow = [&](int x0, int x1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (flank(RgbAt(image, x, y))) sum += y, ++n;
+        return n ? sum / n : 0.0;
+    };
+    s.leftRow = meanRow(s.left, s.left + fifth);
+    s.rightRow = meanRow(s.right - fifth, s.right);
+    return s;
+}
+
+// The eel is the imported glTF model: its skinned body is drawn bent by its looping "Sway" clip (frames 180 and
+// 260, nose to the left: the tail end above it, then below it), flashes red on shot 5's hit (frame 367), and
+// from shot 6's hit (frame 431) stands frozen, ice-blue tinted and still, until it thaws (frame 477).
+TEST_F(FishSceneExample, TheModelEelIsDrawnBentBySwayingBonesAndFlashesAndFreezes) {
+    enum class Look { TailUp, TailDown, Flash, Frozen, Thawed };
+    struct Case {
+        int frames;
+        Look look;
+    } cases[] = {{180, Look::TailUp}, {260, Look::TailDown}, {370, Look::Flash},
+                 {440, Look::Frozen}, {470, Look::Frozen},   {500, Look::Thawed}};
+    std::optional<EelShape> firstFrozen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const FishRun run = RunFor(c.frames);
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        if (!run.drawn) GTEST_SKIP() << run.result.err;
+        const EelShape plain = EelShapeIn(run.image, EelGreen);
+        const EelShape iced = EelShapeIn(run.image, FrozenEelGreen);
+        if (c.look == Look::Flash) {
+            EXPECT_LT(plain.count + iced.count, 100) << "the flanks turned red";
+            continue;
+        }
+        if (c.look == Look::Frozen) {
+            EXPECT_LT(plain.count, 100) << "no flank left untinted";
+            ASSERT_GT(iced.count, 1500) << "the flanks tinted ice blue";
+            // It neither sways nor swims while frozen: the second frozen frame shows its body as the first did
+            // (moved on the screen only by the drifting camera rig).
+            if (!firstFrozen) {
+                firstFrozen = iced;
+                continue;
+            }
+            EXPECT_NEAR(iced.right - iced.left, firstFrozen->right - firstFrozen->left, 1);
+            EXPECT_NEAR(iced.count, firstFrozen->count, firstFrozen->count / 20)
+                << "the same area, give or take its edges";
+            EXPECT_NEAR(iced.rightRow - iced.leftRow, firstFrozen->rightRow - firstFrozen->leftRow, 1.0);
+            continue;
+        }
+        EXPECT_LT(iced.count, 100) << "not frozen";
+        ASSERT_GT(plain.count, 1500) << "the eel's flanks drawn";
+        EXPECT_GT(plain.right - plain.left, 250) << "about 2.6 units long at 128 pixels a unit";
+        const double tailBelowNose = plain.rightRow - plain.leftRow;
+        if (c.look == Look::TailUp) {
+            EXPECT_LT(tailBelowNose, -20) << "bent one way";
+        } else if (c.look == Look::TailDown) {
+            EXPECT_GT(tailBelowNose, 20) << "bent the other way";
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 
 Run from anywhere: python3 examples/fishscene/art/make_art.py, then pack the content. The creatures are the
 animation example's fish, drawn by that example's own art script into content/Creature/; the sea, the sand,
-the gun, the shot and the lightning strip are drawn here.
+the gun, the shot, the lightning strip and the model eel's skin (its glTF file is written by make_model.py)
+are drawn here.
 """
 import importlib.util
 import math
@@ -111,6 +112,28 @@ def shot(x, y):
     return (255, 225, 80, 255) if d <= 8 else glow(x, y, 24, (255, 220, 90))
 
 
+def eel(x, y, width=128, height=32):
+    """128 x 32, the model eel's skin: nose at the left, the top row along its back. A dark green back with a
+    red-orange fin edge, bright green flanks with dark spots, a pale yellow belly, an eye and a gill line."""
+    t = (y + 0.5) / height
+    if t < 0.12:
+        c = (235, 90, 40)
+    elif t < 0.4:
+        c = mix((30, 110, 50), (70, 190, 80), (t - 0.12) / 0.28)
+    elif t < 0.7:
+        c = (80, 205, 90)
+    else:
+        c = mix((200, 220, 110), (245, 240, 170), (t - 0.7) / 0.3)
+    if 0.3 < t < 0.7 and x > 24 and ((x * 5 + y * 3) % 23 < 3):
+        c = mix(c, (20, 70, 35), 0.8)
+    if 20 <= x <= 21 and 0.25 < t < 0.8:
+        c = (20, 60, 30)
+    d = math.hypot(x + 0.5 - 9, y + 0.5 - 11)
+    if d < 4:
+        c = (15, 15, 20) if d < 2.2 else (250, 250, 240)
+    return c + (255,)
+
+
 def draw_creature():
     """The animation example's fish, written into this example's Creature folder."""
     spec = importlib.util.spec_from_file_location("animation_art", os.path.join(ANIMATION_ART, "make_art.py"))
@@ -128,6 +151,7 @@ def main():
     save(os.path.join(CONTENT, "Sea", "Barrel.png"), 20, 70, barrel)
     save(os.path.join(CONTENT, "Sea", "Cog.png"), 40, 40, cog)
     save(os.path.join(CONTENT, "Sea", "Shot.png"), 24, 24, shot)
+    save(os.path.join(CONTENT, "Eel", "EelSkin.png"), 128, 32, eel)
     save(os.path.join(CONTENT, "Fx", "Lightning", "Bolt.png"), 32, 80, bolt)
     save(os.path.join(CONTENT, "Fx", "Lightning", "Glow.png"), 32, 32, glow)
 

@@ -1,6 +1,10 @@
 -- The creatures: copies of the fish template, each on its own figure-of-eight curve
 -- (x = cx + ax sin(wt + p), y = cy + ay sin(2wt + p)), facing the way it swims, with its EntityFlash outline
--- (a rhombus) drawn faintly by the Outline child's line. Creatures 1 and 2 are linked by a lightning bolt.
+-- (a rhombus) drawn faintly by the Outline child's line. Creatures 1 and 2 are linked by a lightning bolt. The
+-- model eel swims with them, last in the list.
+local Eel = require("FishScene.Eel")
+local Outline = require("FishScene.Outline")
+
 local M = {}
 M.__index = M
 
@@ -13,13 +17,6 @@ local kPaths = {
 -- The outline: forward/back at +-kHeight along the body, top/bottom at +-kRadius.
 local kHeight, kRadius = 1.15, 0.45
 
-local function DrawOutline(fish)
-    local line = fish.transform:Find("Outline").gameObject:GetComponent("LineRenderer")
-    local points = { { kHeight, 0 }, { 0, -kRadius }, { -kHeight, 0 }, { 0, kRadius }, { kHeight, 0 } }
-    line.positionCount = #points
-    for i, p in ipairs(points) do line:SetPosition(i - 1, Vector3.New(p[1], p[2], 0)) end
-end
-
 function M.New()
     local self = setmetatable({ list = {}, block = MaterialPropertyBlock.New() }, M)
     for i, path in ipairs(kPaths) do
@@ -27,7 +24,7 @@ function M.New()
         fish.name = "Creature " .. i
         local flash = fish:GetComponent("EntityFlash")
         flash:OnCreateBorder(kHeight, kRadius)
-        DrawOutline(fish)
+        Outline.Draw(fish, kHeight, kRadius)
         self.list[i] = {
             object = fish,
             flash = flash,
@@ -36,6 +33,8 @@ function M.New()
         }
         M.Colour(self.list[i], self.block)
     end
+    self.eel = Eel.New()
+    self.list[#self.list + 1] = self.eel
     self:Swim(0)
     local link = ResourceMgr.Instance:LoadGameObject("fx/lightning", "Lightning")
     self.bolt = link.transform:Find("Bolt").gameObject:GetComponent("LightningAnim")
@@ -45,14 +44,22 @@ end
 
 function M:Swim(t)
     for _, c in ipairs(self.list) do
-        local p = c.path
-        local x = p.cx + p.ax * math.sin(p.w * t + p.p)
-        local y = p.cy + p.ay * math.sin(2 * p.w * t + p.p)
-        GameUtils.SetPosition(c.object, x, y, 0)
-        -- The art faces -x: mirrored while it swims towards +x.
-        local right = math.cos(p.w * t + p.p) > 0
-        c.object.transform.localScale = Vector3.New(right and -p.scale or p.scale, p.scale, 1)
+        if c.Swim then
+            c:Swim(t)
+        else
+            M.SwimFish(c, t)
+        end
     end
+end
+
+function M.SwimFish(c, t)
+    local p = c.path
+    local x = p.cx + p.ax * math.sin(p.w * t + p.p)
+    local y = p.cy + p.ay * math.sin(2 * p.w * t + p.p)
+    GameUtils.SetPosition(c.object, x, y, 0)
+    -- The art faces -x: mirrored while it swims towards +x.
+    local right = math.cos(p.w * t + p.p) > 0
+    c.object.transform.localScale = Vector3.New(right and -p.scale or p.scale, p.scale, 1)
 end
 
 -- Each creature's own colour, in its body's property block and its tail's and fin's sprite colour; the hit

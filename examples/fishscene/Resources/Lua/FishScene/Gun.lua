@@ -7,7 +7,7 @@ local M = {}
 M.__index = M
 
 local kSchedule = { { at = 0.5, angle = 20 }, { at = 2.3, angle = 140 }, { at = 4.1, angle = 40 },
-                    { at = 5.9, angle = 165 } }
+                    { at = 5.9, angle = 165 }, { at = 9.6, angle = 25 }, { at = 10.6, angle = 140 } }
 local kSpeed, kLife, kMaxBounces = 7, 3.5, 4
 local kShake = 0.35 -- orthographic: the view size trembles by up to this much
 
@@ -112,11 +112,15 @@ function M:Step(elapsed, dt)
             self.hits = self.hits + 1
             print("fishscene: shot " .. s.n .. " hit " .. c.object.name .. " at (" .. Round(s.x) .. ", " ..
                   Round(s.y) .. ")")
-            c.flash:OnFlashRedColor()
             self.rig:Shake(0, 0, kShake)
-            local tint = self.creatures:TintOf(c)
-            print("fishscene: " .. c.object.name .. " flashes (" .. Round(tint.r) .. ", " .. Round(tint.g) .. ", " ..
-                  Round(tint.b) .. ")")
+            if c.OnHit then
+                c:OnHit()
+            else
+                c.flash:OnFlashRedColor()
+                local tint = self.creatures:TintOf(c)
+                print("fishscene: " .. c.object.name .. " flashes (" .. Round(tint.r) .. ", " .. Round(tint.g) ..
+                      ", " .. Round(tint.b) .. ")")
+            end
             self:End(s)
         elseif s.bounces > kMaxBounces then
             self:End(s, "spent after " .. s.bounces .. " bounces")
