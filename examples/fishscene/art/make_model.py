@@ -142,7 +142,7 @@ def main():
     # Joint nodes 2, 3, 4 in a chain, each placed relative to its parent.
     spine = []
     for j, x in enumerate(JOINT_X):
-        node = {"name": "Spine%d" % j, "translation": [x - (JOINT_X[j - 1] if j else 0.0), 0.0, 0.0]}
+        node = {"name": "Spine%d" % j, "translation": [round(x - (JOINT_X[j - 1] if j else 0.0), 6), 0.0, 0.0]}
         if j + 1 < len(JOINT_X):
             node["children"] = [3 + j]
         spine.append(node)
