@@ -289,4 +289,21 @@ TEST_F(FishSceneExample, TheModelEelIsDrawnBentBySwayingBonesAndFlashesAndFreeze
     }
 }
 
+// The committed model is what its script writes, so an edit to one is not lost on the next run of the other.
+TEST(FishSceneModel, TheCommittedEelIsWhatMakeModelWrites) {
+    const std::filesystem::path python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python)) GTEST_SKIP() << "no " << python;
+    TempDir out;
+    const ProcessResult run = RunProcess(
+        python.string(), {(SourceDir() / "examples/fishscene/art/make_model.py").string(), out.Path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"Eel.gltf", "Eel.bin"}) {
+        SCOPED_TRACE(name);
+        const auto written = lumbera::ReadWholeFile(out.Path() / name);
+        const auto committed = lumbera::ReadWholeFile(SourceDir() / "examples/fishscene/content/Eel" / name);
+        ASSERT_TRUE(written && committed);
+        EXPECT_TRUE(*written == *committed) << "run python3 examples/fishscene/art/make_model.py and commit its output";
+    }
+}
+
 } // namespace

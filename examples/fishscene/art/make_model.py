@@ -3,7 +3,8 @@
 examples/fishscene/content/Eel/, the way an artist's tool exports a skinned, animated model.
 
 Run from anywhere: python3 examples/fishscene/art/make_model.py (make_art.py draws its skin, EelSkin.png), then
-pack the content. The output is byte-stable: the same script writes the same bytes.
+pack the content. The output is byte-stable: the same script writes the same bytes. A folder given as the one
+argument is written instead (to compare with the committed files).
 
 The eel lies along x with its nose at +x and faces -z (towards the fish scene's camera; the importer mirrors x,
 so in the engine the nose points to -x like the other creatures). Its body is a strip of 14 columns by 3 rows
@@ -15,6 +16,7 @@ import json
 import math
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "content", "Eel")
@@ -123,7 +125,7 @@ def inverse_bind(x):
     return (1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, -x, 0.0, 0.0, 1.0)
 
 
-def main():
+def main(out):
     positions, uvs, joints, weights, indices = body()
     times, rotations = sway()
     buf = Buffer()
@@ -173,13 +175,13 @@ def main():
         "bufferViews": buf.views,
         "accessors": buf.accessors,
     }
-    os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, "Eel.bin"), "wb") as f:
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "Eel.bin"), "wb") as f:
         f.write(bytes(buf.data))
-    with open(os.path.join(OUT, "Eel.gltf"), "w", newline="\n") as f:
+    with open(os.path.join(out, "Eel.gltf"), "w", newline="\n") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else OUT)
