@@ -1,9 +1,5 @@
 // The fish scene example run headless: the gun's shots as it prints them and what its frames show.
-#include "backends/PngJpegImageCodec.h"
-#include "base/FileRead.h"
-#include "integration/RunOutput.h"
-#include "support/RunProcess.h"
-#include "support/TestPaths.h"
+#include "integration/ExampleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
-#include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,58 +18,17 @@ using namespace lumbera::test;
 
 namespace {
 
-struct FishRun {
-    ProcessResult result;
-    lumbera::PixelImage image;
-    bool drawn = false;
-};
-
 // The example packed into a copy once for all cases.
 class FishSceneExample : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        package_ = new TempDir;
-        std::filesystem::copy(SourceDir() / "examples/fishscene", package_->Path(),
-                              std::filesystem::copy_options::recursive);
-        packed_ = RunProcess(LumberaExe().string(), {"pack", (package_->Path() / "content").string(),
-                                                     (package_->Path() / "StreamingAssets").string()})
-                      .status;
-    }
-    static void TearDownTestSuite() {
-        delete package_;
-        package_ = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(packed_, 0); }
+    static void SetUpTestSuite() { package_ = std::make_unique<PackedExampleCopy>("fishscene"); }
+    static void TearDownTestSuite() { package_.reset(); }
+    void SetUp() override { ASSERT_EQ(package_->Pack().status, 0) << package_->Pack().err; }
 
-    // At 30 frames a second with seed 1, the last frame kept.
-    static FishRun RunFor(int frames) {
-        TempDir data;
-        const auto shot = data.Path() / "fishscene.png";
-        FishRun run;
-        run.result =
-            RunProcess(LumberaExe().string(),
-                       {"run", package_->Path().string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
-                        "--frames", std::to_string(frames), "--seed", "1", "--screenshot", shot.string()});
-        if (run.result.err.find(kUndrawn) != std::string::npos) return run;
-        if (auto bytes = lumbera::ReadWholeFile(shot)) {
-            run.image = lumbera::PngJpegImageCodec()
-                            .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
-                            .image;
-            run.drawn = run.image.width == kExampleWidth && run.image.height == kExampleHeight;
-        }
-        return run;
-    }
-    // The "fishscene:" lines in order.
-    static std::vector<std::string> FishLines(const std::string& out) {
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("fishscene: ", 0) == 0) lines.push_back(line.substr(11));
-        return lines;
-    }
+    static ExampleRun RunFor(int frames) { return package_->Run(frames); }
+    static std::vector<std::string> FishLines(const std::string& out) { return LinesStartingWith(out, "fishscene: "); }
 
-    static inline TempDir* package_ = nullptr;
-    static inline int packed_ = -1;
+    static inline std::unique_ptr<PackedExampleCopy> package_;
 };
 
 // Pixels of a region (rows from the top) that pass a test.
@@ -98,7 +52,7 @@ bool HitRed(const std::array<int, 3>& p) { return p[0] > 150 && p[1] < 0.38 * p[
 bool Bolt(const std::array<int, 3>& p) { return p[2] >= 250 && p[1] >= 200; }
 
 TEST_F(FishSceneExample, ShotsBounceOffTheEdgesAndFlashTheCreaturesTheyHit) {
-    const FishRun run = RunFor(490);
+    const ExampleRun run = RunFor(490);
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(CountOf(run.result.err, "[error]"), 0u) << run.result.err;
     EXPECT_EQ(CountOf(run.result.err, "[warning]"), 0u) << run.result.err;
@@ -181,7 +135,7 @@ TEST_F(FishSceneExample, TheFramesShowSeaSeabedCreaturesLightningAndTheHitFlash)
     } cases[] = {{86, false}, {87, true}, {100, true}, {125, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
-        const FishRun run = RunFor(c.frames);
+        const ExampleRun run = RunFor(c.frames);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         if (!run.drawn) GTEST_SKIP() << run.result.err;
         const lumbera::PixelImage& image = run.image;
@@ -253,7 +207,7 @@ TEST_F(FishSceneExample, TheModelEelIsDrawnBentBySwayingBonesAndFlashesAndFreeze
     std::optional<EelShape> firstFrozen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
-        const FishRun run = RunFor(c.frames);
+        const ExampleRun run = RunFor(c.frames);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         if (!run.drawn) GTEST_SKIP() << run.result.err;
         const EelShape plain = EelShapeIn(run.image, EelGreen);
