@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
   # script runtime and its native modules
   libluajit2-5.1-dev lua-cjson lua-cjson-dev lua-lpeg lua-lpeg-dev lua-socket lua-socket-dev
-  libprotobuf-dev protobuf-compiler
+  libprotobuf-dev libprotoc-dev protobuf-compiler
   # networking, content, maths, files
   libboost1.74-dev libssl-dev libcurl4-openssl-dev libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libglm-dev nlohmann-json3-dev libpng-dev libturbojpeg0-dev libqrencode-dev libtweeny-dev

@@ -15,6 +15,7 @@
 #include "tools/ContentCatalogue.h"
 #include "tools/ModelImporter.h"
 #include "tools/PackError.h"
+#include "tools/ProtoSchemaCompiler.h"
 #include "tools/TerrainHeightMap.h"
 
 #include <cstring>
@@ -166,8 +167,16 @@ AssembledBundle BundleAssembler::Assemble(const ContentBundle& bundle) const {
             out.assets += AddModel(bundle, file, out.writer);
             continue;
         }
-        std::string bytes = ReadPackFile(file.path, "content file");
         const std::string& name = file.kind.assetName;
+        if (file.kind.protoSchema) {
+            // The archive holds the compiled set, not the schema's text, under a name that says so.
+            out.writer.AddFileAsset(name, AssetKind::Bytes,
+                                    std::filesystem::path(file.fileName).replace_extension(".pb").string(),
+                                    CompileProtoSchema(checks_.contentRoot, file.path));
+            ++out.assets;
+            continue;
+        }
+        std::string bytes = ReadPackFile(file.path, "content file");
         if (file.kind.kind == AssetKind::Template) {
             std::string origin = "Template '" + name + "' in bundle '" + bundle.name + "' (" + file.path.string() + ")";
             std::string error;

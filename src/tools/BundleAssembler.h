@@ -25,12 +25,13 @@ struct AssemblyChecks {
     const IImageCodec& codec;          // decodes every image
     const IFontEngine& fonts;          // opens every font
     const ContentCatalogue& catalogue; // the assets of every bundle, for templates' asset references
+    std::filesystem::path contentRoot; // the content folder, which schemas' imports are relative to
 };
 
 // Reads a content bundle's files and checks each as the loaders will: templates against the engine's
 // component types and their asset references against the catalogue, images by decoding them, fonts by
-// opening them, sprite lists against their image. Throws PackError naming the file (and, for JSON, the path
-// inside it) on the first fault.
+// opening them, sprite lists against their image; ".proto" schemas are compiled to descriptor sets. Throws PackError
+// naming the file (and, for JSON, the path inside it) on the first fault.
 class BundleAssembler {
 public:
     BundleAssembler(Engine& engine, AssemblyChecks checks) : engine_(engine), checks_(checks) {}

@@ -102,7 +102,7 @@ std::vector<ContentBundle> ScanContent(const fs::path& root, const std::function
                  ".png .jpg .jpeg with .sprites.json, texts .txt .json .lua .xml .csv, .bytes, sounds .wav .ogg " +
                  ".mp3, fonts .ttf .otf, meshes .mesh.json, materials .mat.json, animation clips .anim.json, animator "
                  "controllers .controller.json, skeletons .skeleton.json, terrains .terrain.json, models .gltf .glb "
-                 ".fbx .obj, bundle.deps)");
+                 ".fbx .obj, protocol buffer schemas .proto, bundle.deps)");
             continue;
         }
         if (folderKey.empty()) {

@@ -91,7 +91,7 @@ PackTotals Pack(const fs::path& content, const fs::path& outDir, const PackServi
     Engine engine;
     if (services.registerComponents) services.registerComponents(engine.ComponentTypes());
     ContentCatalogue catalogue(bundles);
-    BundleAssembler assembler(engine, AssemblyChecks{services.codec, services.fonts, catalogue});
+    BundleAssembler assembler(engine, AssemblyChecks{services.codec, services.fonts, catalogue, content});
 
     PackTotals totals;
     ProgressBar bar(err, style, bundles.size() + 1);
@@ -146,6 +146,8 @@ CLI::App* AddPackSubcommand(CLI::App& cli, PackOptions& options) {
         "  X.terrain.json         terrain data X: {\"size\": [w, l], \"heightScale\": h, \"heights\": [[...]]}\n"
         "  X.gltf .glb .fbx .obj  model X: template X of its node tree, meshes X/<mesh>, materials\n"
         "                         X/<material>, animation clips X/<animation> (see the README)\n"
+        "  X.proto                bytes X: the schema and its imports compiled to a descriptor set\n"
+        "                         (pb.load takes it); imports are relative to CONTENT_DIR\n"
         "  bundle.deps            the bundles this one needs, one name per line, # comments\n"
         "Hidden files are skipped. The manifest lists every bundle's complete dependencies in load\n"
         "order. The same content gives the same bytes, so unchanged bundles keep their digests.\n"

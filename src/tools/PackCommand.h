@@ -37,7 +37,7 @@ struct PackServices {
 // manifest bundle OUT_DIR/StreamingAssets with every bundle's complete dependency list in load order.
 // Progress goes to err in the given style, warnings and errors to err, the summary to out. The same content
 // gives the same bytes, so a bundle whose files did not change keeps its digest.
-// Status: 0 packed; 1 bad content (template or its asset reference, image, font, sprite list, dependency,
+// Status: 0 packed; 1 bad content (template or its asset reference, image, font, sprite list, schema, dependency,
 // cycle) or a failed write;
 // 2 unusable folders (CONTENT_DIR missing or unreadable, OUT_DIR not creatable or inside CONTENT_DIR).
 int RunPack(const PackOptions& options, const PackServices& services, std::ostream& out, std::ostream& err,

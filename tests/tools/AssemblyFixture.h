@@ -30,7 +30,7 @@ protected:
         ContentCatalogue catalogue(bundles);
         auto it = std::find_if(bundles.begin(), bundles.end(), [&](const auto& b) { return b.name == bundle; });
         EXPECT_NE(it, bundles.end());
-        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue}).Assemble(*it);
+        return BundleAssembler(engine, AssemblyChecks{codec, fonts, catalogue, dir.Path()}).Assemble(*it);
     }
     // The assembler's refusal of that bundle, or "" when it assembles.
     std::string AssemblyErrorOf(const std::string& bundle) {

@@ -103,8 +103,9 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         AssetKind kind;
         bool sheet;
         bool model = false;
+        bool protoSchema = false;
     };
-    static constexpr std::array<Suffix, 26> kSuffixes{{
+    static constexpr std::array<Suffix, 27> kSuffixes{{
         {".template.json", AssetKind::Template, false},
         {".mesh.json", AssetKind::Mesh, false},
         {".mat.json", AssetKind::Material, false},
@@ -131,11 +132,12 @@ std::optional<ContentFile> ClassifyContentFile(std::string_view fileName) {
         {".glb", AssetKind::Template, false, true},
         {".fbx", AssetKind::Template, false, true},
         {".obj", AssetKind::Template, false, true},
+        {".proto", AssetKind::Bytes, false, false, true},
     }};
     for (const Suffix& s : kSuffixes) {
         if (!EndsWith(lower, s.suffix)) continue;
-        return ContentFile{std::string(fileName.substr(0, fileName.size() - s.suffix.size())), s.kind, s.sheet,
-                           s.model};
+        return ContentFile{std::string(fileName.substr(0, fileName.size() - s.suffix.size())), s.kind, s.sheet, s.model,
+                           s.protoSchema};
     }
     return std::nullopt;
 }

@@ -43,12 +43,14 @@ std::string_view TypeKindName(const TypeInfo& type);
 // "X.mesh.json" → mesh "X", "X.mat.json" → material "X", "X.anim.json" → animation clip "X",
 // "X.controller.json" → animator controller "X", "X.skeleton.json" → skeleton data "X", "X.terrain.json" → terrain data
 // "X", "X.gltf|glb|fbx|obj" → the model "X" (its template "X", and the meshes, materials and clips the packer
-// imports from it). Extensions compare without case. Hidden files ("." first) and anything else give nullopt.
+// imports from it), "X.proto" → bytes "X" (the schema compiled to a descriptor set). Extensions compare without
+// case. Hidden files ("." first) and anything else give nullopt.
 struct ContentFile {
     std::string assetName;
     AssetKind kind = AssetKind::Text;
     bool spriteSheet = false; // "X.sprites.json": kind is Sprite, assetName is the texture "X"
     bool model = false;       // a model file: kind is Template, the model's node tree
+    bool protoSchema = false; // "X.proto": kind is Bytes, the packer stores the compiled descriptor set
 };
 std::optional<ContentFile> ClassifyContentFile(std::string_view fileName);
 
