@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kServeFailed = 1;
 constexpr double kDefaultBroadcastSeconds = 5;
+constexpr double kDefaultBannerSeconds = 10;
+constexpr uint64_t kDefaultSeed = 1;
 constexpr uint16_t kDefaultGamePort = 9009;
 constexpr uint16_t kDefaultUpdatePort = 8765;
 
@@ -39,6 +41,16 @@ std::string CommandList() {
            line(kRefuse, "refuse new connections (int32 ms; none: until 99003); acknowledged") +
            line(kAcceptAgain, "accept new connections again; acknowledged") +
            line(kFlood, "flood: int32 count, int32 size; the server sends count 90002 packets of size zero bytes") +
+           "Fishing demo (payloads: the messages of examples/fishing/content/Proto/Fishing.proto):\n" +
+           line(kFishingLogin, "LoginReq; reply 21002 LoginRep (result 0 ok, 1 bad name; 1000 coins to start)") +
+           line(kFishingRoomList, "RoomListReq; reply 21004 RoomListRep (Beginner Bay, Coral Reef, Dragon Deep)") +
+           line(kFishingEnter, "EnterRoomReq; reply 21006 EnterRoomRep (1 no such room, 2 not logged in, 3 too "
+                               "few coins)") +
+           line(kFishingFire, "FireReq; reply 21008 FireRep (0 missed, 1 caught, 2 not in a room, 3 too few coins, "
+                              "4 no such creature)") +
+           line(kFishingSpawn, "CreatureSpawn to the room: the creatures that replace caught ones") +
+           line(kFishingLeave, "LeaveRoomReq; reply 21012 LeaveRoomRep (1 unreadable request, 2 not in a room)") +
+           line(kFishingBanner, "Banner to the fishing players, every --banner-every seconds") +
            "Control commands (99001-99004) are honoured from loopback peers only.";
 }
 
@@ -48,7 +60,7 @@ CLI::App* AddServeSubcommand(CLI::App& cli, ServeOptions& options) {
     CLI::App* cmd = cli.add_subcommand("serve", "Run a development server on loopback.");
     cmd->add_flag("--game", options.game,
                   "The demo game server: WebSocket packet messages (login, heartbeat, echo, periodic broadcasts, "
-                  "control commands)");
+                  "control commands, the fishing demo's rooms)");
     cmd->add_option("--host", options.host, "IP address to listen on (default 127.0.0.1)")
         ->type_name("ADDRESS")
         ->check(CLI::Validator(
@@ -70,6 +82,11 @@ CLI::App* AddServeSubcommand(CLI::App& cli, ServeOptions& options) {
         ->type_name("CERT KEY");
     AddPositiveNumberFlag(*cmd, "--broadcast-every", options.broadcastEvery,
                           "Seconds between broadcasts to the logged-in clients (default 5)");
+    AddWholeNumberFlag(*cmd, "--seed", options.seed,
+                       "Seed of the fishing demo's generator: the same seed and requests give the same creatures "
+                       "and catches (default 1)");
+    AddPositiveNumberFlag(*cmd, "--banner-every", options.bannerEvery,
+                          "Seconds between banners to the fishing players (default 10)");
     cmd->add_flag("--refuse", options.refuse,
                   "Refuse every new connection (HTTP 503) until a control command says otherwise");
     AddPositiveNumberFlag(*cmd, "--drop-after", options.dropAfter,
@@ -105,6 +122,8 @@ int ServeGame(const ServeOptions& options, const sigset_t& stopSignals) {
         o.tlsKeyFile = options.tls[1];
     }
     o.broadcastPeriod = Millis(options.broadcastEvery.value_or(kDefaultBroadcastSeconds));
+    o.seed = options.seed.value_or(kDefaultSeed);
+    o.bannerPeriod = Millis(options.bannerEvery.value_or(kDefaultBannerSeconds));
     o.refuse = options.refuse;
     if (options.dropAfter) o.dropAfter = Millis(*options.dropAfter);
 
@@ -142,6 +161,8 @@ int ServeUpdate(const ServeOptions& options, const sigset_t& stopSignals) {
 const char* GameOnlyFlag(const ServeOptions& options) {
     if (!options.tls.empty()) return "--tls";
     if (options.broadcastEvery) return "--broadcast-every";
+    if (options.seed) return "--seed";
+    if (options.bannerEvery) return "--banner-every";
     if (options.refuse) return "--refuse";
     if (options.dropAfter) return "--drop-after";
     return nullptr;

@@ -19,6 +19,8 @@ struct ServeOptions {
     std::optional<uint16_t> port;
     std::vector<std::string> tls; // CERT KEY
     std::optional<double> broadcastEvery;
+    std::optional<uint64_t> seed;
+    std::optional<double> bannerEvery;
     bool refuse = false;
     std::optional<double> dropAfter;
 };

@@ -1,6 +1,8 @@
 #include "tools/GameServer.h"
 
 #include "base/Quoted.h"
+#include "tools/FishingProtocol.h"
+#include "tools/FishingRooms.h"
 #include "tools/GameServerCommands.h"
 
 #include <utility> // the awaitable header uses std::exchange without including it
@@ -20,6 +22,8 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -111,6 +115,13 @@ public:
     int32_t sessionId = 0;
 };
 
+constexpr std::array<const char*, 4> kFishingBannerTexts{
+    "Lucky catch! A dragon was netted in Dragon Deep",
+    "Lucky catch! Coral Reef's lanterns pay eight times the bet",
+    "Lucky catch! A whole school swims through Beginner Bay",
+    "Lucky catch! The big ones pay twenty times the bet",
+};
+
 } // namespace
 
 struct GameServer::Impl {
@@ -184,8 +195,7 @@ struct GameServer::Impl {
         } else {
             if (!s.loggedIn) {
                 s.loggedIn = true;
-                s.sessionId = nextSessionId++;
-                Count([](GameServerCounters& c) { ++c.logins; });
+                NewSessionId(s);
             }
             Log(LogLevel::Info,
                 "login of " + Quoted(Printable(name)) + " from " + s.peer + ": session " + std::to_string(s.sessionId));
@@ -193,6 +203,107 @@ struct GameServer::Impl {
             PutLe(reply, static_cast<uint32_t>(s.sessionId), 4);
         }
         Reply(s, Packet(game_cmd::kLoginReply, reply));
+    }
+
+    // One session id per connection, whichever login comes first.
+    void NewSessionId(Session& s) {
+        if (s.sessionId != 0) return;
+        s.sessionId = nextSessionId++;
+        Count([](GameServerCounters& c) { ++c.logins; });
+    }
+
+    void Ended(Session& s) {
+        if (s.sessionId != 0) rooms.Logout(s.sessionId);
+    }
+
+    // A fishing payload that does not parse: said in the log, and the failure `result` where the reply has one.
+    void Unreadable(Session& s, const char* type, std::string_view payload, std::optional<int32_t> result) {
+        Log(LogLevel::Warning, "fishing request from " + s.peer + " ignored: " + std::to_string(payload.size()) +
+                                   " bytes do not parse as fishing." + type +
+                                   (result ? " (answered with result " + std::to_string(*result) + ")" : ""));
+        Count([](GameServerCounters& c) { ++c.ignored; });
+    }
+
+    void SendToRoom(int32_t roomId, const std::string& message) {
+        const std::vector<int32_t> members = rooms.SessionsIn(roomId);
+        for (auto& [id, other] : sessions)
+            if (other->sessionId != 0 && std::find(members.begin(), members.end(), other->sessionId) != members.end())
+                Reply(*other, message);
+    }
+
+    void OnFishing(Session& s, int32_t cmd, std::string_view payload) {
+        using namespace game_cmd;
+        namespace r = fishing_result;
+        const int32_t session = s.sessionId;
+        switch (cmd) {
+        case kFishingLogin: {
+            const std::optional<std::string> name = protocol.ReadLoginReq(payload);
+            FishingLogin reply{r::kBadName, 0, {}, 0};
+            if (!name) {
+                Unreadable(s, "LoginReq", payload, r::kBadName);
+            } else if (name->empty() || name->size() > FishingRooms::kMaxNameBytes) {
+                Log(LogLevel::Warning, "fishing login from " + s.peer + " refused: the name has " +
+                                           std::to_string(name->size()) + " bytes (1 to " +
+                                           std::to_string(FishingRooms::kMaxNameBytes) + ")");
+            } else {
+                NewSessionId(s);
+                reply = rooms.Login(s.sessionId, *name);
+                Log(LogLevel::Info, "fishing login of " + Quoted(Printable(*name)) + " from " + s.peer + ": session " +
+                                        std::to_string(s.sessionId) + ", " + std::to_string(reply.coins) + " coins");
+            }
+            return Reply(s, Packet(kFishingLoginReply, protocol.LoginRep(reply)));
+        }
+        case kFishingRoomList:
+            if (!protocol.ReadRoomListReq(payload)) return Unreadable(s, "RoomListReq", payload, std::nullopt);
+            return Reply(s, Packet(kFishingRoomListReply, protocol.RoomListRep(rooms.Rooms())));
+        case kFishingEnter: {
+            const std::optional<int32_t> roomId = protocol.ReadEnterRoomReq(payload);
+            FishingEnter reply;
+            if (!roomId) {
+                reply.result = rooms.IsPlayer(session) ? r::kNoSuchRoom : r::kNotLoggedIn;
+                Unreadable(s, "EnterRoomReq", payload, reply.result);
+            } else {
+                reply = rooms.Enter(session, *roomId);
+                if (reply.result == r::kOk)
+                    Log(LogLevel::Info, "session " + std::to_string(session) + " entered room " +
+                                            std::to_string(*roomId) + " at seat " + std::to_string(reply.seat));
+            }
+            return Reply(s, Packet(kFishingEnterReply, protocol.EnterRoomRep(reply)));
+        }
+        case kFishingFire: {
+            const std::optional<FishingFireRequest> fire = protocol.ReadFireReq(payload);
+            FishingFire reply;
+            if (!fire) {
+                reply.result = rooms.RoomOf(session) == 0 ? r::kNotInRoom : r::kNoSuchCreature;
+                Unreadable(s, "FireReq", payload, reply.result);
+            } else {
+                reply = rooms.Fire(session, fire->bullet, fire->target);
+            }
+            Reply(s, Packet(kFishingFireReply, protocol.FireRep(reply)));
+            if (reply.spawned) {
+                Count([](GameServerCounters& c) { ++c.catches; });
+                Log(LogLevel::Info, "session " + std::to_string(session) + " caught creature " +
+                                        std::to_string(reply.target) + " in room " + std::to_string(reply.roomId) +
+                                        " for " + std::to_string(reply.reward) + "; creature " +
+                                        std::to_string(reply.spawned->id) + " replaces it");
+                SendToRoom(reply.roomId, Packet(kFishingSpawn, protocol.CreatureSpawn({*reply.spawned})));
+            }
+            return;
+        }
+        case kFishingLeave: {
+            FishingLeave reply;
+            if (!protocol.ReadLeaveRoomReq(payload)) {
+                reply = {r::kLeaveBadRequest, 0};
+                Unreadable(s, "LeaveRoomReq", payload, reply.result);
+            } else {
+                reply = rooms.Leave(session);
+            }
+            return Reply(s, Packet(kFishingLeaveReply, protocol.LeaveRoomRep(reply)));
+        }
+        default:
+            return Ignore("unknown command " + std::to_string(cmd) + " from " + s.peer + " (" +
+                          std::to_string(payload.size()) + " payload bytes) ignored");
+        }
     }
 
     void OnControl(Session& s, int32_t cmd, std::string_view payload) {
@@ -250,6 +361,12 @@ struct GameServer::Impl {
         }
         case game_cmd::kEcho:
             return Reply(s, data);
+        case game_cmd::kFishingLogin:
+        case game_cmd::kFishingRoomList:
+        case game_cmd::kFishingEnter:
+        case game_cmd::kFishingFire:
+        case game_cmd::kFishingLeave:
+            return OnFishing(s, cmd, payload);
         case game_cmd::kDropAll:
         case game_cmd::kRefuse:
         case game_cmd::kAcceptAgain:
@@ -262,7 +379,9 @@ struct GameServer::Impl {
     }
 
     asio::awaitable<void> AcceptLoop();
-    asio::awaitable<void> BroadcastLoop();
+    asio::awaitable<void> Every(asio::steady_timer& timer, milliseconds period, std::function<void()> round);
+    void Broadcast();
+    void Banner();
     template <class Stream> void Spawn(tcp::socket socket);
     void Shutdown();
 
@@ -273,6 +392,7 @@ struct GameServer::Impl {
     std::optional<ssl::context> tls;
     tcp::acceptor acceptor{ioc};
     asio::steady_timer broadcastTimer{ioc};
+    asio::steady_timer bannerTimer{ioc};
     std::thread thread;
     uint16_t port = 0;
     Clock::time_point started = Clock::now();
@@ -282,6 +402,9 @@ struct GameServer::Impl {
     uint64_t nextConnection = 1;
     int32_t nextSessionId = 1;
     uint32_t broadcastRound = 0;
+    int32_t bannerRound = 0;
+    FishingRooms rooms{options.seed};
+    FishingProtocol protocol;
     bool refuseUntilTold = false;
     std::optional<Clock::time_point> refuseUntil;
     bool stopping = false;
@@ -441,6 +564,7 @@ private:
                 --c.open;
                 ++c.ended;
             });
+        server_.Ended(*this);
         server_.sessions.erase(id_);
     }
 
@@ -517,28 +641,43 @@ asio::awaitable<void> GameServer::Impl::AcceptLoop() {
     }
 }
 
-asio::awaitable<void> GameServer::Impl::BroadcastLoop() {
+asio::awaitable<void> GameServer::Impl::Every(asio::steady_timer& timer, milliseconds period,
+                                              std::function<void()> round) {
     while (!stopping) {
         ErrorCode ec;
-        broadcastTimer.expires_after(options.broadcastPeriod);
-        co_await broadcastTimer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        timer.expires_after(period);
+        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
         if (ec || stopping) break;
-        const uint32_t round = ++broadcastRound;
-        std::string payload;
-        PutLe(payload, round, 4);
-        payload += "broadcast " + std::to_string(round);
-        const std::string message = Packet(game_cmd::kBroadcast, payload);
-        uint64_t n = 0;
-        for (auto& [id, s] : sessions) {
-            if (!s->loggedIn) continue;
-            s->Send(message);
-            ++n;
-        }
-        Count([&](GameServerCounters& c) {
-            ++c.broadcasts;
-            c.sent += n;
-        });
+        round();
     }
+}
+
+void GameServer::Impl::Broadcast() {
+    const uint32_t round = ++broadcastRound;
+    std::string payload;
+    PutLe(payload, round, 4);
+    payload += "broadcast " + std::to_string(round);
+    const std::string message = Packet(game_cmd::kBroadcast, payload);
+    uint64_t n = 0;
+    for (auto& [id, s] : sessions) {
+        if (!s->loggedIn) continue;
+        s->Send(message);
+        ++n;
+    }
+    Count([&](GameServerCounters& c) {
+        ++c.broadcasts;
+        c.sent += n;
+    });
+}
+
+void GameServer::Impl::Banner() {
+    const int32_t round = ++bannerRound;
+    const std::string message =
+        Packet(game_cmd::kFishingBanner,
+               protocol.Banner(kFishingBannerTexts[size_t(round - 1) % kFishingBannerTexts.size()], round));
+    for (auto& [id, s] : sessions)
+        if (s->sessionId != 0 && rooms.IsPlayer(s->sessionId)) Reply(*s, message);
+    Count([](GameServerCounters& c) { ++c.banners; });
 }
 
 void GameServer::Impl::Shutdown() {
@@ -546,6 +685,7 @@ void GameServer::Impl::Shutdown() {
     ErrorCode ignored;
     acceptor.close(ignored);
     broadcastTimer.cancel();
+    bannerTimer.cancel();
     // Copies: a drop may end a session, which leaves the map.
     std::vector<std::shared_ptr<Session>> all;
     for (auto& [id, s] : sessions) all.push_back(s);
@@ -608,9 +748,10 @@ bool GameServer::Start(std::string& error) {
     s.refuseUntilTold = o.refuse;
     s.started = Clock::now();
     asio::co_spawn(s.ioc, s.AcceptLoop(), asio::detached);
-    if (o.broadcastPeriod.count() > 0) {
-        asio::co_spawn(s.ioc, s.BroadcastLoop(), asio::detached);
-    }
+    if (o.broadcastPeriod.count() > 0)
+        asio::co_spawn(s.ioc, s.Every(s.broadcastTimer, o.broadcastPeriod, [&s] { s.Broadcast(); }), asio::detached);
+    if (o.bannerPeriod.count() > 0)
+        asio::co_spawn(s.ioc, s.Every(s.bannerTimer, o.bannerPeriod, [&s] { s.Banner(); }), asio::detached);
     s.startedOnce = true;
     s.thread = std::thread([&s] { s.ioc.run(); });
     return true;

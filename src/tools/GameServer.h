@@ -22,6 +22,10 @@ struct GameServerOptions {
     std::string tlsKeyFile{};
     // Between broadcast rounds to the logged-in clients; zero or less: none.
     std::chrono::milliseconds broadcastPeriod{5000};
+    // The fishing demo: its generator's seed (the same seed and requests give the same creatures and catches),
+    // and the time between banners to its players (zero or less: none).
+    uint64_t seed = 1;
+    std::chrono::milliseconds bannerPeriod{10000};
     // Refuse every connection from the start until told otherwise.
     bool refuse = false;
     // Drop each connection this long after its handshake.
@@ -44,6 +48,8 @@ struct GameServerCounters {
     uint64_t received = 0;   // packet messages received
     uint64_t sent = 0;       // messages sent
     uint64_t broadcasts = 0; // broadcast rounds
+    uint64_t banners = 0;    // fishing banner rounds
+    uint64_t catches = 0;    // fishing fires that caught a creature
     uint64_t ignored = 0;    // text messages, messages too short for a command id, unknown commands
     uint64_t oversize = 0;   // connections closed for a too large message
     uint64_t dropped = 0;    // connections dropped by command or by the drop-after time
@@ -51,7 +57,8 @@ struct GameServerCounters {
 
 // A small game server for development on loopback: WebSocket (or TLS WebSocket) connections carrying one
 // packet per binary message (int32 little-endian command id, then the payload). It answers the commands of
-// GameServerCommands.h on its own I/O thread. Log lines go to the sink from that thread.
+// GameServerCommands.h on its own I/O thread, the fishing demo's through FishingRooms. Log lines go to the sink
+// from that thread.
 class GameServer {
 public:
     using LogSink = std::function<void(const LogEntry&)>;

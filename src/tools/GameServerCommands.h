@@ -27,6 +27,24 @@ constexpr int32_t kEcho = 90001;
 // "broadcast N".
 constexpr int32_t kBroadcast = 90010;
 
+// The fishing demo: each payload is the serialized message of examples/fishing/content/Proto/Fishing.proto
+// (package fishing) named beside it. A client not logged in with kFishingLogin gets result 2 for the room
+// commands; a payload that does not parse is answered with the reply's failure result where it has one.
+constexpr int32_t kFishingLogin = 21001;         // LoginReq
+constexpr int32_t kFishingLoginReply = 21002;    // LoginRep
+constexpr int32_t kFishingRoomList = 21003;      // RoomListReq
+constexpr int32_t kFishingRoomListReply = 21004; // RoomListRep
+constexpr int32_t kFishingEnter = 21005;         // EnterRoomReq
+constexpr int32_t kFishingEnterReply = 21006;    // EnterRoomRep
+constexpr int32_t kFishingFire = 21007;          // FireReq
+constexpr int32_t kFishingFireReply = 21008;     // FireRep
+// Server -> everyone in a room: the creatures that replace caught ones.
+constexpr int32_t kFishingSpawn = 21009;      // CreatureSpawn
+constexpr int32_t kFishingLeave = 21011;      // LeaveRoomReq
+constexpr int32_t kFishingLeaveReply = 21012; // LeaveRoomRep
+// Server -> every fishing player, once a banner period.
+constexpr int32_t kFishingBanner = 21020; // Banner
+
 // Control commands, honoured from loopback peers only (others are logged and ignored).
 // Drops every connection now: no payload drops the TCP connections without a closing handshake; an int32
 // close code (1000 to 4999) closes each with that code instead.

@@ -72,6 +72,12 @@ TEST(ServeCommand, BadFlagsAndFilesEndClearly) {
         {{"serve", "--game", "--host", "localhost"}, 2, "--host: 'localhost' is not an IPv4 or IPv6 address"},
         {{"serve", "--game", "--drop-after", "0"}, 2, "--drop-after: '0' must be a finite number above 0"},
         {{"serve", "--game", "--broadcast-every", "x"}, 2, "--broadcast-every: 'x' is not a number"},
+        {{"serve", "--game", "--banner-every", "-2"}, 2, "--banner-every: '-2' must be a finite number above 0"},
+        {{"serve", "--game", "--seed", "x"}, 2, "--seed: 'x' is not a whole number"},
+        {{"serve", "--game", "--seed", "-1"}, 2, "--seed: '-1'"},
+        {{"serve", "--update", dir.Path().string(), "--seed", "3"},
+         2,
+         "lumbera serve: --seed belongs to --game; the update server does not take it"},
         {{"serve", "--game", "--update", dir.Path().string()},
          2,
          "lumbera serve: say what to serve: --game (the demo game server) or --update DIR (an update folder)"},
@@ -125,8 +131,10 @@ TEST(ServeCommand, HelpListsTheFlagsAndCommandIds) {
     auto r = RunProcess(LumberaExe().string(), {"serve", "--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* text :
-         {"--game", "--update", "--port", "--host", "--tls", "--refuse", "--drop-after", "--broadcast-every", "10001",
-          "30005", "90001", "90010", "99001", "99002", "99003", "99004"})
+         {"--game", "--update",       "--port", "--host", "--tls", "--refuse", "--drop-after", "--broadcast-every",
+          "10001",  "30005",          "90001",  "90010",  "99001", "99002",    "99003",        "99004",
+          "--seed", "--banner-every", "21001",  "21003",  "21005", "21007",    "21009",        "21011",
+          "21020"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
