@@ -5,12 +5,15 @@
 #include "support/BackgroundProcess.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
+#include "tools/FishingProtocol.h"
 #include "tools/GameServerCommands.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <signal.h>
+
+#include <map>
 
 using namespace lumbera;
 using namespace lumbera::test;
@@ -53,6 +56,44 @@ TEST(ServeCommand, ServesUntilSigterm) {
     EXPECT_EQ(serve.Wait(kWaitLimit), 0) << serve.Err();
     EXPECT_NE(serve.Err().find("lumbera serve: stopping on SIGTERM"), std::string::npos) << serve.Err();
     EXPECT_NE(serve.Err().find("lumbera serve: login of 'me' from 127.0.0.1:"), std::string::npos) << serve.Err();
+}
+
+// --seed and --banner-every reach the fishing rooms: the creatures are the seed's, and banners come.
+TEST(ServeCommand, TheFishingFlagsReachTheServer) {
+    TempDir output;
+    BackgroundProcess serve(LumberaExe().string(),
+                            {"serve", "--game", "--port", "0", "--seed", "9", "--banner-every", "0.05"}, output.Path());
+    ASSERT_TRUE(serve.Started());
+    ASSERT_TRUE(serve.WaitForOutput("\n", kWaitLimit)) << serve.Err();
+    const std::string url = FirstLine(serve.Out()).substr(std::string(kListening).size());
+
+    const FishingProtocol protocol;
+    MainThreadQueue queue;
+    std::map<int32_t, std::string> latest; // payload of the last packet of each id
+    {
+        BeastWebSockets factory([&](std::function<void()> e) { queue.Post(std::move(e), "websocket event"); });
+        auto client = factory.CreateClient();
+        client->SetEventHandler([&](const WebSocketEvent& e) {
+            if (e.kind == WebSocketEvent::Kind::Binary && e.data.size() >= 4)
+                latest[int32_t(uint8_t(e.data[0]) | uint8_t(e.data[1]) << 8 | uint8_t(e.data[2]) << 16 |
+                               uint32_t(uint8_t(e.data[3])) << 24)] = e.data.substr(4);
+        });
+        client->Connect(url);
+        const auto send = [&](int32_t cmd, const std::string& payload) {
+            client->SendBinary(PacketMessage::Encode(cmd, std::vector<uint8_t>(payload.begin(), payload.end())));
+        };
+        send(game_cmd::kFishingLogin, std::string("\x0a\x02me", 4));
+        send(game_cmd::kFishingEnter, std::string("\x08\x01", 2));
+        const auto deadline = MainThreadQueue::Clock::now() + kWaitLimit;
+        while (!(latest.contains(game_cmd::kFishingEnterReply) && latest.contains(game_cmd::kFishingBanner)) &&
+               queue.WaitUntil(deadline))
+            queue.Drain([](std::string_view, std::string_view) {});
+    }
+    ASSERT_TRUE(latest.contains(game_cmd::kFishingBanner)) << serve.Err();
+    const FishingEnter want{0, 1, 0, 1000, FishingRooms(9).Creatures(1)};
+    EXPECT_EQ(latest[game_cmd::kFishingEnterReply], protocol.EnterRoomRep(want));
+    ASSERT_EQ(kill(serve.Pid(), SIGTERM), 0);
+    EXPECT_EQ(serve.Wait(kWaitLimit), 0) << serve.Err();
 }
 
 TEST(ServeCommand, BadFlagsAndFilesEndClearly) {
