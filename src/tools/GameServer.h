@@ -50,7 +50,8 @@ struct GameServerCounters {
     uint64_t broadcasts = 0; // broadcast rounds
     uint64_t banners = 0;    // fishing banner rounds
     uint64_t catches = 0;    // fishing fires that caught a creature
-    uint64_t ignored = 0;    // text messages, messages too short for a command id, unknown commands
+    uint64_t ignored = 0;    // text messages, messages too short for a command id, unknown commands, and
+                             // fishing payloads that do not parse (answered all the same where the reply can say so)
     uint64_t oversize = 0;   // connections closed for a too large message
     uint64_t dropped = 0;    // connections dropped by command or by the drop-after time
 };
