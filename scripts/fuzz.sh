@@ -7,6 +7,8 @@ seconds="${1:-30}"
 # A fixed seed makes a run from an empty corpus repeatable: a slower machine runs a prefix of the same inputs.
 # Set LUMBERA_FUZZ_SEED to explore elsewhere.
 seed="${LUMBERA_FUZZ_SEED:-1}"
+# Undefined behaviour stops the run like a crash (the fuzzers are built with UBSan, which otherwise only reports).
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBERA_FUZZ=ON \
   -DLUMBERA_TESTS=OFF -DLUMBERA_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target fuzzers -j "${LUMBERA_JOBS:-$(nproc)}"

@@ -18,6 +18,9 @@
 #include "tools/AssemblyFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 #include <png.h>
 
 #include <algorithm>
@@ -94,6 +97,9 @@ TEST_F(PackTerrain, HeightsAtGridPointsBetweenThemAndOutside) {
         {90, 50, 0, "left of the terrain: the edge's height"},
         {130, 40, 10, "beyond a corner: the corner's height"},
         {115, 90, 5, "behind the last row: the row's height"},
+        {std::nanf(""), 50, 0, "x not a number: the first column"},
+        {120, std::nanf(""), 10, "z not a number: the first row"},
+        {std::numeric_limits<float>::infinity(), 50, 10, "x beyond any size: the far edge"},
     };
     for (const Case& c : cases) EXPECT_NEAR(ground->SampleHeight({c.x, 33, c.z}), c.want, 1e-4) << c.what;
 }

@@ -76,7 +76,9 @@ namespace {
 // clamped to the grid.
 std::pair<int, float> TerrainGridCell(float local, float extent, int resolution) {
     const int last = resolution - 1;
-    const float at = extent > 0.0f ? std::clamp(local / extent, 0.0f, 1.0f) * float(last) : 0.0f;
+    // A coordinate that is not a number (a script's 0 / 0) falls on the first sample rather than on no cell.
+    const float along = std::isnan(local) ? 0.0f : local;
+    const float at = extent > 0.0f ? std::clamp(along / extent, 0.0f, 1.0f) * float(last) : 0.0f;
     const int cell = std::min(int(std::floor(at)), last - 1);
     return {cell, at - float(cell)};
 }
