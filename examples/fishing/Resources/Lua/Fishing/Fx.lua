@@ -5,7 +5,7 @@ local M = {}
 M.__index = M
 
 local kChainEvery, kChainSeconds = 4, 1.5
-local kDragonEvery, kDragonSeconds, kDragonY, kDragonScale = 6, 6, 3.9, 1.6
+local kDragonEvery, kDragonSeconds, kDragonY, kDragonScale = 6, 6, 3.7, 0.7
 local kDragonFrom, kDragonTo = -4.2, 4.2
 
 function M.New(parent, creatures)

@@ -73,6 +73,11 @@ function Room:OnFire(rep)
     elseif rep.result == 0 then
         if c and not c.diesAt then c.flash:OnFlashRedColor() end
         print("fishing: shot " .. rep.bullet .. " missed, " .. GameUtils.ToMoneyString(self.coins) .. " coins")
+    elseif rep.result == 4 and c then
+        -- The server has no such creature any more (another seat caught it): it leaves this screen too.
+        self.creatures:Die(c.id, self.elapsed)
+        print("fishing: shot " .. rep.bullet .. " found creature " .. c.id .. " gone, " ..
+              GameUtils.ToMoneyString(self.coins) .. " coins")
     else
         print("fishing: shot " .. rep.bullet .. " refused by the server (result " .. tostring(rep.result) .. ")")
     end
