@@ -18,7 +18,9 @@
 
 using namespace lumbera::test;
 
+// Its own namespace: the example tests share a unity batch, and their pixel helpers share names.
 namespace {
+namespace fishing_scene {
 
 const std::vector<std::string> kSceneOnly = {"FISHING_SCENE_ONLY=1", "FISHING_AUTOPLAY=1", "SDL_AUDIODRIVER=dummy"};
 
@@ -37,7 +39,8 @@ protected:
         const auto& root = package_->Path();
         WriteIfMissing(root / "Resources" / "Lua" / "Main.lua",
                        "function Main() require(\"Fishing/SceneOnly\").Start() end\n");
-        WriteIfMissing(root / "config.json", R"({"appVersion": "1.0"})");
+        WriteIfMissing(root / "config.json", R"({"appVersion": "1.0", "crashReport": {"appId": "a1b2c3d4e5",
+                                                 "appKey": "00000000-0000-4000-8000-000000000000"}})");
     }
     static void TearDownTestSuite() { package_.reset(); }
     void SetUp() override { ASSERT_EQ(package_->Pack().status, 0) << package_->Pack().err; }
@@ -169,4 +172,5 @@ TEST_F(FishingScene, TheFramesShowTheSeaCreaturesGunCoinsAndTheCatchFlash) {
     EXPECT_GT(redAfter, redBefore + 4000) << "the caught creature flashes red";
 }
 
+} // namespace fishing_scene
 } // namespace
