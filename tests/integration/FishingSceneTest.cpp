@@ -30,15 +30,17 @@ void WriteIfMissing(const std::filesystem::path& file, const std::string& text) 
     std::ofstream(file) << text;
 }
 
-// The demo packed into a copy once for all cases. Until the package has a Main of its own, the copy gets one
-// that starts the scene alone.
+// The demo packed into a copy once for all cases, whose Main starts the scene alone (the package's own Main
+// would log in to a server first).
 class FishingScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         package_ = std::make_unique<PackedExampleCopy>("fishing");
         const auto& root = package_->Path();
-        WriteIfMissing(root / "Resources" / "Lua" / "Main.lua",
-                       "function Main() require(\"Fishing/SceneOnly\").Start() end\n");
+        std::filesystem::create_directories(root / "Resources" / "Lua");
+        std::ofstream(root / "Resources" / "Lua" / "Main.lua")
+            << "function Main() if os.getenv(\"FISHING_SCENE_ONLY\") == \"1\" then "
+               "require(\"Fishing/SceneOnly\").Start() end end\n";
         WriteIfMissing(root / "config.json", R"({"appVersion": "1.0", "crashReport": {"appId": "a1b2c3d4e5",
                                                  "appKey": "00000000-0000-4000-8000-000000000000"}})");
     }
