@@ -4,6 +4,9 @@
 # runs COMMAND with its stdout in "$work/address" and its stderr in "$work/server.log" (the caller made $work),
 # waits for the stdout line holding PREFIX and sets $server (the pid) and $url (what follows PREFIX there).
 # stop_dev_server stops it; with "--log" it then prints the server's log.
+# write_server_module DATA_DIR MODULE URL writes DATA_DIR/Downloads/StreamingAssets/Lua/MODULE.lua returning the
+# server's address ({ ip = "127.0.0.1", port = "PORT" }, the port taken from URL); the client finds a script of
+# the download folder before the package's own, so the example reaches the server just started.
 start_dev_server() {
   local name="$1" prefix="$2"
   shift 2
@@ -29,4 +32,11 @@ stop_dev_server() {
     cat "$work/server.log"
   fi
   server=""
+}
+
+write_server_module() {
+  local data="$1" module="$2" url="$3"
+  local file="$data/Downloads/StreamingAssets/Lua/$module.lua"
+  mkdir -p "$(dirname "$file")"
+  printf 'return { ip = "127.0.0.1", port = "%s" }\n' "${url##*:}" >"$file"
 }

@@ -19,8 +19,7 @@ echo "run-online-example: server on $url"
 
 # The scripts read the address from OnlineServer.lua; the copy in the download folder's Lua folder is found
 # before the package's own.
-mkdir -p "$data/Downloads/StreamingAssets/Lua"
-printf 'return { ip = "127.0.0.1", port = "%s" }\n' "${url##*:}" >"$data/Downloads/StreamingAssets/Lua/OnlineServer.lua"
+write_server_module "$data" OnlineServer "$url"
 
 status=0
 build/bin/lumbera run examples/online --data-dir "$data" "$@" || status=$?
