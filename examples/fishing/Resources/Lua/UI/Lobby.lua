@@ -84,6 +84,8 @@ function Lobby.OnRoomList(self, rep)
         self.behaviour:AddClickCall_L(row, function() self:Ask(room) end)
         self.rows[i] = row
     end
+    -- The frame the rows appear in, for a run's screenshots.
+    print("fishing: rooms listed at frame " .. Time.frameCount)
     if visits == 1 and self.rows[1] then Autoplay.Click(self.rows[1], 1.5) end
 end
 
