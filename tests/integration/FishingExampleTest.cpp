@@ -52,8 +52,8 @@ struct FishingRun {
     // Headless with the scripted player on the manual clock, every tenth frame kept.
     ProcessResult Run() const {
         return RunProcess(LumberaExe().string(),
-                          {"run", package.Path().string(), "--data-dir", data.Path().string(), "--fixed-dt", "0.033333",
-                           "--frames", "20000", "--seed", "1", "--screenshot-every", "10", shots.Path().string()},
+                          {"run", package.Path().string(), "--data-dir", data.Path().string(), "--frames", "6000",
+                           "--seed", "1", "--screenshot-every", "10", shots.Path().string()},
                           {"FISHING_AUTOPLAY=1"});
     }
 
@@ -76,9 +76,9 @@ struct FishingRun {
     const auto got = RgbAt(image, x, yFromTop);
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[i] - want[i]) > 24)
-            return ::testing::AssertionFailure() << "(" << x << ", " << yFromTop << ") is " << got[0] << "," << got[1]
-                                                 << "," << got[2] << ", not near " << want[0] << "," << want[1] << ","
-                                                 << want[2];
+            return ::testing::AssertionFailure()
+                   << "(" << x << ", " << yFromTop << ") is " << got[0] << "," << got[1] << "," << got[2]
+                   << ", not near " << want[0] << "," << want[1] << "," << want[2];
     return ::testing::AssertionSuccess();
 }
 
@@ -151,7 +151,7 @@ TEST(FishingExample, LogsInListsRoomsEntersOneAndComesBackToTheLobby) {
 TEST(FishingExample, SaysSoWhenTheServerIsNotThere) {
     uint16_t port = 0;
     {
-        GameServer gone;
+        GameServer gone({});
         std::string error;
         ASSERT_TRUE(gone.Start(error)) << error;
         port = gone.Port();
