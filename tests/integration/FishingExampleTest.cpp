@@ -84,9 +84,10 @@ struct FishingRun {
 
 // The scripted player against the demo game server: a refused empty name, a login, the room list, a room
 // entered through its message box, three shots in the stub scene, the lobby again with the coins the server
-// last said, then the quit. The lobby's frame shows the header, its banner line and the first room's row.
+// last said, then the quit; banners arrive meanwhile. The lobby's frame shows the header, its banner line and the first
+// room's row.
 TEST(FishingExample, LogsInListsRoomsEntersOneAndComesBackToTheLobby) {
-    GameServer server({.broadcastPeriod = 1h});
+    GameServer server({.broadcastPeriod = 1h, .seed = 1, .bannerPeriod = 1s});
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     const FishingRun run(server.Port());
@@ -134,6 +135,8 @@ TEST(FishingExample, LogsInListsRoomsEntersOneAndComesBackToTheLobby) {
     ASSERT_EQ(lobbyCoins.size(), 2u) << r.out;
     EXPECT_EQ(lobbyCoins[1], last) << r.out;
     EXPECT_EQ(lines.back(), "done");
+    // The server's banners reach every screen.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("fishing: banner \\d+: Lucky catch!"))) << r.out;
 
     std::smatch listed;
     ASSERT_TRUE(std::regex_search(r.out, listed, std::regex("fishing: rooms listed at frame (\\d+)"))) << r.out;

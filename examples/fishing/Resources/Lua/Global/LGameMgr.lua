@@ -7,7 +7,7 @@ local Autoplay = require("Utils/Autoplay")
 local LGameMgr = {}
 
 -- The scripted player gives up this many seconds of wall time after the start.
-local GIVE_UP_AFTER = 90
+local GIVE_UP_AFTER = 60
 local now = require("socket.core").gettime
 local started = now()
 

@@ -98,7 +98,7 @@ function Lobby.Ask(self, room)
             Net.Enter(room.id)
         end),
         UIMessageBox_OnBtnClick(function() print("fishing: stayed in the lobby") end))
-    Autoplay.Click(box.SureButton)
+    Autoplay.Click(box.SureButton.gameObject)
 end
 
 function Lobby.OnEnter(self, rep)

@@ -61,7 +61,7 @@ function Login.OnLogin(self, rep)
                     Autoplay.Click(self.button, 0.5)
                 end)
             end))
-        Autoplay.Click(box.SureButton)
+        Autoplay.Click(box.SureButton.gameObject)
         return
     end
     print(string.format("fishing: logged in as %s, %s coins", rep.nickname, GameUtils.AddThousandSeparator(rep.coins)))

@@ -4,7 +4,7 @@ local Timer = require("Utils/Timer")
 
 local Autoplay = { on = os.getenv("FISHING_AUTOPLAY") == "1" }
 
--- Clicks the button after a moment, once what holds it has popped open.
+-- Clicks the button (its scene object) after a moment, once what holds it has popped open.
 function Autoplay.Click(button, seconds)
     if not Autoplay.on then return end
     Timer.After(seconds or 0.6, function()
