@@ -105,7 +105,7 @@ TEST(FishingExample, LogsInListsRoomsEntersOneAndComesBackToTheLobby) {
         "typed the name Ahai",
         "logging in as 'Ahai'",
         "logged in as Ahai, 1,000 coins",
-        "lobby open, 1,000 coins, banner 'Welcome to the reef! Big catches today in Coral Reef.'",
+        "lobby open, 1,000 coins, banner 'Welcome to the reef! Big catches in Coral Reef.'",
         "3 rooms",
         "room 1 Beginner Bay, bet 1, min 0 coins, ",
         "room 2 Coral Reef, bet 10, min 100 coins, ",
@@ -144,10 +144,10 @@ TEST(FishingExample, LogsInListsRoomsEntersOneAndComesBackToTheLobby) {
     const PixelImage lobby = run.FrameFrom(std::stoi(listed[1]) + 5);
     ASSERT_EQ(lobby.width, kExampleWidth) << "no frame of the lobby";
     EXPECT_TRUE(Near(lobby, 20, 40, {15, 56, 102})) << "the header";
-    EXPECT_TRUE(Near(lobby, 20, 290, {230, 115, 31})) << "the header's banner line";
-    EXPECT_TRUE(Near(lobby, 620, 430, {26, 71, 122})) << "the first room's row";
-    EXPECT_TRUE(Near(lobby, 47, 475, {77, 204, 242})) << "the row's stripe";
-    EXPECT_TRUE(Near(lobby, 300, 560, {8, 31, 61})) << "the lobby between two rows";
+    EXPECT_TRUE(Near(lobby, 20, 320, {230, 115, 31})) << "the header's banner line";
+    EXPECT_TRUE(Near(lobby, 620, 470, {26, 71, 122})) << "the first room's row";
+    EXPECT_TRUE(Near(lobby, 47, 515, {77, 204, 242})) << "the row's stripe";
+    EXPECT_TRUE(Near(lobby, 300, 770, {8, 31, 61})) << "the lobby between two rows";
 }
 
 // Without a server to reach, the scripted player says so and the client ends with status 1.

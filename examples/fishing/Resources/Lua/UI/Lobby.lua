@@ -86,7 +86,8 @@ function Lobby.OnRoomList(self, rep)
     end
     -- The frame the rows appear in, for a run's screenshots.
     print("fishing: rooms listed at frame " .. Time.frameCount)
-    if visits == 1 and self.rows[1] then Autoplay.Click(self.rows[1], 1.5) end
+    -- After the welcome toast has gone: it would take the press while it rises over the rows.
+    if visits == 1 and self.rows[1] then Autoplay.Click(self.rows[1], 2.5) end
 end
 
 function Lobby.Ask(self, room)
