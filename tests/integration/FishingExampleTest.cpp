@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A stand-in for the room's scene, found before the package's own: three shots at the first creature through
-// the demo's Net, then back to the lobby.
+// A stand-in for the room's scene, found before the package's own so the test follows the windows alone: three
+// shots at the first creature through the demo's Net, then back to the lobby.
 constexpr const char* kStubRoom = R"(local Net = require("Net/FishingNet")
 local Room = {}
 function Room.Enter(rep)
