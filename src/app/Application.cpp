@@ -196,7 +196,7 @@ int Application::Run() {
     Screenshots* shots = screenshots_.get();
     hooks.afterFrame = [shots](int64_t frame) { shots->AfterFrame(frame); };
     hooks.beforeQuit = [shots] { shots->AtQuit(); };
-    MainLoop::Run(*engine_, options_.fixedDt, options_.frames, hooks);
+    MainLoop::Run(*engine_, {options_.fixedDt, options_.paced}, options_.frames, hooks);
     return engine_->QuitRequested() ? engine_->ExitCode() : 0;
 }
 

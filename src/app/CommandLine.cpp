@@ -90,8 +90,15 @@ int RunCommandLine(int argc, char** argv) {
                        "Writable data directory (downloads, crash reports); default: "
                        "$XDG_DATA_HOME/lumbera/<package name>");
     AddWholeNumberFlag(*runCmd, "--frames", run.frames, 1, "Quit after N frames through the normal quit sequence");
-    AddPositiveNumberFlag(*runCmd, "--fixed-dt", run.fixedDt,
-                          "Run the manual clock: every frame advances exactly SECONDS, with no sleeping");
+    CLI::Option* fixedDt =
+        AddPositiveNumberFlag(*runCmd, "--fixed-dt", run.fixedDt,
+                              "Run the manual clock: every frame advances exactly SECONDS, with no sleeping");
+    runCmd
+        ->add_flag("--paced", run.paced,
+                   "With --fixed-dt: a frame still advances exactly SECONDS, but starts no sooner than SECONDS of "
+                   "wall time after the one before, delivering network events meanwhile, so a real server's replies "
+                   "and connect time-outs get real time")
+        ->needs(fixedDt);
     AddWholeNumberFlag(*runCmd, "--seed", run.seed, "Seed of the engine's random generator");
     AddScreenSizeFlag(*runCmd, "--screen", run.screen,
                       "Screen size in pixels the UI adapts to and pointer positions refer to (default 720x1280)");

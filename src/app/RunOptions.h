@@ -31,6 +31,7 @@ struct RunOptions {
     std::vector<std::string> defaultFonts; // empty: Debian's installed Latin and CJK fonts
     std::optional<int64_t> frames;         // quit after this many frames
     std::optional<double> fixedDt;         // manual clock with this step, no sleeping
+    bool paced = false;                    // with fixedDt: frames at most one step of wall time apart
     std::optional<uint64_t> seed;
     std::optional<Rect> safeArea; // screen pixels; none: the config's, if any, else the whole screen
     ScreenSize screen;            // the screen the canvases adapt to

@@ -27,6 +27,7 @@ TEST(CommandLine, UsageErrorsNameTheFlagOrCommandAndTheText) {
         {{"run", dir, "--fixed-dt", "x"}, "--fixed-dt: 'x' is not a number"},
         {{"run", dir, "--fixed-dt", "-0.5"}, "--fixed-dt: '-0.5' must be a finite number above 0"},
         {{"run", dir, "--fixed-dt", "inf"}, "--fixed-dt: 'inf' must be a finite number above 0"},
+        {{"run", dir, "--paced"}, "--paced requires --fixed-dt"},
         {{"run", dir, "--seed", "-1"}, "--seed: '-1' must be at least 0"},
         {{"run", dir, "--safe-area", "0,0,10"}, "--safe-area: '0,0,10' is not four numbers X,Y,W,H"},
         {{"run", dir, "--safe-area", "0,0,10,10,"}, "--safe-area: '0,0,10,10,' is not four numbers X,Y,W,H"},
