@@ -224,7 +224,7 @@ void RoundTripsAt30Fps(int frames) {
     client.engine.Settings().targetFrameRate = 30;
     MainLoop::Hooks hooks;
     hooks.afterFrame = [&](int64_t) { client.state->RunString("Tick()"); };
-    MainLoop::Run(client.engine, std::nullopt, frames, hooks);
+    MainLoop::Run(client.engine, {}, frames, hooks);
     lua_State* L = client.state->L();
     std::vector<double> rtts;
     lua_getglobal(L, "rtts");

@@ -32,9 +32,10 @@ public:
     int64_t seenFrame = -1;
 };
 
-// The poster's event asks to quit; the frame it saw tells whether the loop delivered it in the gap after
-// frame 1 (as it arrived) or held it back until frame 2 started.
-TEST(MainLoop, EventsBetweenFramesArriveInTheGapUnlessTheManualClockRunsUnpaced) {
+// The poster's event asks to quit; the frame it saw tells that the loop delivered it in the gap after frame 1,
+// as it arrived, rather than holding it back to a later frame (an unpaced manual clock has no gap: its frames
+// may all be over before the worker posts).
+TEST(MainLoop, EventsBetweenFramesArriveInTheGapOfTheRealAndThePacedClock) {
     struct Case {
         const char* name;
         MainLoop::Timing timing;
@@ -44,7 +45,6 @@ TEST(MainLoop, EventsBetweenFramesArriveInTheGapUnlessTheManualClockRunsUnpaced)
         {"real clock", {}, 1},
         // A long step: were the gap not cut short by the event, the run would wait ten seconds for frame 2.
         {"paced manual clock", {10.0, true}, 1},
-        {"unpaced manual clock", {0.25, false}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
