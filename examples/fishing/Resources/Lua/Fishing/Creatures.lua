@@ -6,14 +6,8 @@ local Paths = require("Fishing/Paths")
 local M = {}
 M.__index = M
 
--- Kinds 1..5: tint of body, tail and fin, and size.
-local kKinds = {
-    { tint = { 1.0, 1.0, 1.0 }, scale = 0.7 },
-    { tint = { 1.0, 0.95, 0.55 }, scale = 0.8 },
-    { tint = { 0.7, 0.9, 1.0 }, scale = 0.95 },
-    { tint = { 0.8, 0.75, 1.0 }, scale = 1.1 },
-    { tint = { 0.6, 1.0, 0.6 }, scale = 1.35 },
-}
+-- Kinds 1..5: tint of body, tail and fin, and size (a module of its own, so an update can change a kind's look).
+local kKinds = require("Fishing/CreatureKinds")
 -- The outline: forward/back at +-kHeight along the body, top/bottom at +-kRadius (before the kind's scale).
 local kHeight, kRadius = 1.15, 0.45
 local kDyingSeconds = 1.0
@@ -27,6 +21,13 @@ end
 
 function M.New(parent)
     return setmetatable({ parent = parent, byId = {}, order = {}, block = MaterialPropertyBlock.New() }, M)
+end
+
+-- "minnow, sunfish, ...": the kinds' names in kind order, as this content has them.
+function M.KindNames()
+    local names = {}
+    for i, k in ipairs(kKinds) do names[i] = k.name or ("kind " .. i) end
+    return table.concat(names, ", ")
 end
 
 function M.KindOf(kind)

@@ -9,6 +9,7 @@ local Gun = require("Fishing/Gun")
 local Fx = require("Fishing/Fx")
 local Hud = require("Fishing/Hud")
 local Autoplay = require("Fishing/Autoplay")
+local Figures = require("Utils/Figures")
 
 local M = {}
 
@@ -26,6 +27,7 @@ local Room = {}
 Room.__index = Room
 
 function Room:Tick(dt)
+    self.frames:Frame()
     self.elapsed = self.elapsed + dt
     Drift(self.target, self.elapsed)
     self.creatures:Step(self.elapsed)
@@ -101,12 +103,14 @@ function M.Enter(rep)
         print("fishing: no Room scene; pack examples/fishing/content first")
         return
     end
-    local self = setmetatable({ scene = scene, elapsed = 0, pending = {}, coins = rep.coins or 0 }, Room)
+    local self = setmetatable({ scene = scene, elapsed = 0, pending = {}, coins = rep.coins or 0,
+                                frames = Figures.Frames() }, Room)
     self.target = scene.transform:Find("RigTarget").gameObject
     self.rig = scene.transform:Find("Rig").gameObject:GetComponent("EntityCamera")
     self.rig:SetCameraData(self.target, 0, kOrthographic, 0, 0, kViewSize)
     self.camera = self.rig.Camera
     self.creatures = Creatures.New(scene)
+    print("fishing: creature kinds: " .. Creatures.KindNames())
     for _, c in ipairs(rep.creatures or {}) do self.creatures:Add(c, 0) end
     self.gun = Gun.New(scene, self.camera, self.creatures, function(...) self:OnShot(...) end)
     self.fx = Fx.New(scene, self.creatures)
@@ -136,6 +140,7 @@ end
 -- Tears the scene down without asking the server.
 function M.Close()
     if not room then return end
+    room.frames:Report("fish scene")
     room:Destroy()
     room = nil
 end

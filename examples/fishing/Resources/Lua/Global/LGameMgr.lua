@@ -3,6 +3,7 @@
 local Net = require("Net/FishingNet")
 local Timer = require("Utils/Timer")
 local Autoplay = require("Utils/Autoplay")
+local Figures = require("Utils/Figures")
 
 local LGameMgr = {}
 
@@ -18,6 +19,7 @@ local function Fail(why)
 end
 
 function LGameMgr.Start()
+    Figures.ReportUpdate()
     WindowMgr.Instance:SetScreenRatio(false)
     Net.onBanner = function(banner)
         print(string.format("fishing: banner %d: %s", banner.round, banner.text))

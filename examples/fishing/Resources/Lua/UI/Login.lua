@@ -3,6 +3,7 @@
 local Net = require("Net/FishingNet")
 local Cmd = require("Net/FishingCmd")
 local Autoplay = require("Utils/Autoplay")
+local Figures = require("Utils/Figures")
 
 local Login = {}
 
@@ -44,7 +45,11 @@ function Login.OnLoginClick(self)
     local name = self.name.text
     print(string.format("fishing: logging in as '%s'", name))
     self.status.text = "Logging in..."
-    Net.onLogin = function(rep) self:OnLogin(rep) end
+    local sentAt = Figures.now()
+    Net.onLogin = function(rep)
+        Figures.ReportLogin(sentAt)
+        self:OnLogin(rep)
+    end
     Net.Login(name)
 end
 
