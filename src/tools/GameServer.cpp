@@ -26,6 +26,7 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -297,6 +298,9 @@ struct GameServer::Impl {
                 Unreadable(s, "LeaveRoomReq", payload, reply.result);
             } else {
                 reply = rooms.Leave(session);
+                if (reply.result == r::kOk)
+                    Log(LogLevel::Info, "session " + std::to_string(session) + " left its room with " +
+                                            std::to_string(reply.coins) + " coins");
             }
             return Reply(s, Packet(kFishingLeaveReply, protocol.LeaveRoomRep(reply)));
         }
@@ -760,7 +764,15 @@ bool GameServer::Start(std::string& error) {
 void GameServer::Stop() {
     Impl& s = *impl_;
     if (!s.thread.joinable()) return;
-    asio::post(s.ioc, [&s] { s.Shutdown(); });
+    // The shutdown must have run before the loop stops: with no connection open the wait below is over at
+    // once, and a stop that came first would leave the listener open, taking connections nobody answers.
+    std::promise<void> shutDown;
+    std::future<void> shutDownDone = shutDown.get_future();
+    asio::post(s.ioc, [&s, &shutDown] {
+        s.Shutdown();
+        shutDown.set_value();
+    });
+    shutDownDone.wait_for(std::chrono::seconds(3));
     {
         // Everything ends promptly once its socket is closed; the bound only guards against a stuck peer.
         std::unique_lock lock(s.mutex);
@@ -768,6 +780,9 @@ void GameServer::Stop() {
     }
     s.ioc.stop();
     s.thread.join();
+    // The loop is over: closing here is safe, and covers an I/O thread too stuck to shut down in time.
+    ErrorCode ignored;
+    s.acceptor.close(ignored);
 }
 
 uint16_t GameServer::Port() const { return impl_->port; }

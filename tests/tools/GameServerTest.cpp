@@ -1,4 +1,5 @@
 #include "GameServerFixture.h"
+#include "support/LoopbackPort.h"
 
 namespace lumbera {
 namespace {
@@ -257,6 +258,20 @@ TEST_F(GameServerTest, StopClosesConnectionsAndEndsTheThread) {
     Client& late = Connect();
     ASSERT_TRUE(RunUntil([&] { return late.Ended(); }));
     EXPECT_EQ(late.Count(Kind::Open), 0u);
+}
+
+// With no connection open there is nothing to wait for: the listener must still be closed before Stop returns,
+// or the port goes on taking connections that nobody answers.
+TEST_F(GameServerTest, StopClosesTheListenerWithOrWithoutConnections) {
+    for (bool withClient : {false, true}) {
+        SCOPED_TRACE(withClient ? "a client connected" : "no client");
+        Serve({.broadcastPeriod = 1h});
+        if (withClient) Ask(Open(), Message(kLogin, "x"), kLoginReply);
+        const uint16_t port = server->Port();
+        ASSERT_TRUE(test::AcceptsConnections(port));
+        server->Stop();
+        EXPECT_FALSE(test::AcceptsConnections(port));
+    }
 }
 
 TEST_F(GameServerTest, ServesWssWithACertificateMadeHere) {
