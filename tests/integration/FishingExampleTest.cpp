@@ -1,5 +1,6 @@
 #include "backends/PngJpegImageCodec.h"
 #include "integration/ExampleRun.h"
+#include "integration/FishingPixels.h"
 #include "support/RunProcess.h"
 #include "support/TestPaths.h"
 #include "tools/GameServer.h"
@@ -15,7 +16,11 @@ using namespace lumbera;
 using namespace lumbera::test;
 using namespace std::chrono_literals;
 
+// Its own namespace: the example tests share a unity batch, and their pixel helpers share names.
 namespace {
+namespace fishing_example {
+using fishing_pixels::Near;
+using fishing_pixels::SeriesFrameFrom;
 
 // A stand-in for the room's scene, found before the package's own so the test follows the windows alone: three
 // shots at the first creature through the demo's Net, then back to the lobby.
@@ -58,29 +63,8 @@ struct FishingRun {
     }
 
     // The first kept frame at or after a frame number; empty when none was drawn.
-    PixelImage FrameFrom(int frame) const {
-        for (int f = (frame + 9) / 10 * 10; f < frame + 200; f += 10) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame-%06d.png", f);
-            if (auto bytes = ReadWholeFile(shots.Path() / name))
-                return PngJpegImageCodec()
-                    .Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()))
-                    .image;
-        }
-        return {};
-    }
+    PixelImage FrameFrom(int frame) const { return SeriesFrameFrom(shots.Path(), 10, frame); }
 };
-
-// Whether a pixel is near an 8-bit colour, each channel within 24.
-::testing::AssertionResult Near(const PixelImage& image, int x, int yFromTop, std::array<int, 3> want) {
-    const auto got = RgbAt(image, x, yFromTop);
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(got[i] - want[i]) > 24)
-            return ::testing::AssertionFailure()
-                   << "(" << x << ", " << yFromTop << ") is " << got[0] << "," << got[1] << "," << got[2]
-                   << ", not near " << want[0] << "," << want[1] << "," << want[2];
-    return ::testing::AssertionSuccess();
-}
 
 // The scripted player against the demo game server: a refused empty name, a login, the room list, a room
 // entered through its message box, three shots in the stub scene, the lobby again with the coins the server
@@ -168,4 +152,5 @@ TEST(FishingExample, SaysSoWhenTheServerIsNotThere) {
     EXPECT_EQ(r.out.find("fishing: login window open"), std::string::npos) << r.out;
 }
 
+} // namespace fishing_example
 } // namespace

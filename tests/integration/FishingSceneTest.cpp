@@ -2,6 +2,7 @@
 // FireReq by a fixed rule (a fire costs 1 coin; every second hit on a live creature catches it and pays 1 x its
 // kind's multiplier, and a new creature is spawned), and the scripted player fires at creatures, then leaves.
 #include "integration/ExampleRun.h"
+#include "integration/FishingPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ using namespace lumbera::test;
 // Its own namespace: the example tests share a unity batch, and their pixel helpers share names.
 namespace {
 namespace fishing_scene {
+using lumbera::test::fishing_pixels::CoinYellow;
+using lumbera::test::fishing_pixels::CountIn;
+using lumbera::test::fishing_pixels::FishOrange;
+using lumbera::test::fishing_pixels::GunGrey;
+using lumbera::test::fishing_pixels::Water;
 
 const std::vector<std::string> kSceneOnly = {"FISHING_SCENE_ONLY=1", "FISHING_AUTOPLAY=1", "SDL_AUDIODRIVER=dummy"};
 
@@ -136,25 +142,8 @@ TEST_F(FishingScene, ShotsReachTheServerAndTheCoinsShownAreItsCoins) {
     EXPECT_EQ(tail, leaving) << run.result.out;
 }
 
-int CountIn(const lumbera::PixelImage& image, int x0, int y0, int x1, int y1,
-            const std::function<bool(const std::array<int, 3>&)>& pass) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += pass(RgbAt(image, x, y));
-    return n;
-}
-
-bool Water(const std::array<int, 3>& p) { return p[2] > p[0] + 40 && p[2] > 60; }
-bool FishOrange(const std::array<int, 3>& p) { return p[0] > 180 && p[1] > 90 && p[1] < 170 && p[2] < 80; }
 // The hit tint (1, 0.58, 0.58) over a body of any kind: red with little green and blue left.
 bool HitRed(const std::array<int, 3>& p) { return p[0] > 140 && p[1] < 0.45 * p[0] && p[2] < 0.2 * p[0]; }
-// The gun's grey dome and barrel.
-bool GunGrey(const std::array<int, 3>& p) {
-    return p[2] > 100 && std::abs(p[0] - p[2]) < 40 && std::abs(p[1] - p[2]) < 40;
-}
-// The coin counter's yellow digits.
-bool CoinYellow(const std::array<int, 3>& p) { return p[0] > 200 && p[1] > 170 && p[2] < 120; }
-
 // Shot 2 catches creature 8 in frame 58: from then its body is tinted red (the hud's red button is above row 110).
 TEST_F(FishingScene, TheFramesShowTheSeaCreaturesGunCoinsAndTheCatchFlash) {
     const ExampleRun before = RunFor(57);

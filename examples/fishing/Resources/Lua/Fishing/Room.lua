@@ -110,7 +110,6 @@ function M.Enter(rep)
     self.rig:SetCameraData(self.target, 0, kOrthographic, 0, 0, kViewSize)
     self.camera = self.rig.Camera
     self.creatures = Creatures.New(scene)
-    print("fishing: creature kinds: " .. Creatures.KindNames())
     for _, c in ipairs(rep.creatures or {}) do self.creatures:Add(c, 0) end
     self.gun = Gun.New(scene, self.camera, self.creatures, function(...) self:OnShot(...) end)
     self.fx = Fx.New(scene, self.creatures)
@@ -127,6 +126,7 @@ function M.Enter(rep)
     room = self
     print("fishing: room " .. tostring(rep.room_id) .. " scene, seat " .. tostring(rep.seat) .. ", " ..
           #(rep.creatures or {}) .. " creatures, " .. GameUtils.ToMoneyString(self.coins) .. " coins")
+    print("fishing: creature kinds: " .. Creatures.KindNames())
 end
 
 -- Asks the server to leave; the scene closes on its answer.

@@ -22,13 +22,13 @@ function Figures.ReportUpdate()
     local started = tonumber(GameUtils.LoadFileText(file))
     GameUtils.FileDelete(file)
     if started then
-        print(string.format("fishing: figure: update %.2f s (check, download and restart; socket.core gettime)",
+        print(string.format("figure: update %.2f s (check, download and restart; socket.core gettime)",
             now() - started))
     end
 end
 
 function Figures.ReportLogin(sentAt)
-    print(string.format("fishing: figure: login round trip %.1f ms (socket.core gettime)", (now() - sentAt) * 1000))
+    print(string.format("figure: login round trip %.1f ms (socket.core gettime)", (now() - sentAt) * 1000))
 end
 
 -- Frame times between successive calls of Frame() while the scene is open.
@@ -51,7 +51,7 @@ end
 
 function Frames:Report(where)
     if self.count == 0 then return end
-    print(string.format("fishing: figure: %s, %d frames, mean frame time %.2f ms (wall, socket.core gettime), "
+    print(string.format("figure: %s, %d frames, mean frame time %.2f ms (wall, socket.core gettime), "
         .. "%.2f ms of processor time (os.clock)", where, self.count, self.wall / self.count * 1000,
         self.cpu / self.count * 1000))
 end
