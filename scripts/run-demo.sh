@@ -71,8 +71,8 @@ if [ "$headless" = 1 ]; then
   export FISHING_AUTOPLAY=1
   rm -rf "$shots"
   # The real clock runs at 60 frames a second.
-  extra=(--confirm-questions --screenshot-every 180 "$shots")
-  echo "run-demo: headless; the scripted player plays; screenshots about every 3 s in $shots"
+  extra=(--confirm-questions --screenshot-every "${LUMBERA_DEMO_SHOT_EVERY:-180}" "$shots")
+  echo "run-demo: headless; the scripted player plays; a screenshot every ${LUMBERA_DEMO_SHOT_EVERY:-180} frames (at 60 a second, about 3 s) in $shots"
 else
   windowed=0
   for arg in "${args[@]}"; do [ "$arg" = "--window" ] && windowed=1; done
