@@ -7,7 +7,6 @@ functions), the creature and the dragon are the animation example's (drawn by it
 materials, clips, controller and skeletons those examples keep beside their art are read from their content
 folders. Only the two sounds (a shot and a catch) are made here, as 16-bit mono WAV files.
 """
-import importlib.util
 import math
 import os
 import shutil
@@ -21,14 +20,9 @@ CONTENT = os.path.join(HERE, "..", "content")
 EXAMPLES = os.path.join(HERE, "..", "..")
 FISHSCENE = os.path.join(EXAMPLES, "fishscene")
 ANIMATION = os.path.join(EXAMPLES, "animation")
+sys.path.insert(0, os.path.join(ANIMATION, "art"))
+from script_loader import load_script  # noqa: E402  (other examples' art scripts, loaded by path)
 RATE = 22050
-
-
-def load(path, name):
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 def copy(src_folder, names, dst_folder):
@@ -56,7 +50,7 @@ def lightning(fish_art):
 
 
 def creature():
-    art = load(os.path.join(ANIMATION, "art", "make_art.py"), "fishing_animation_art")
+    art = load_script(os.path.join(ANIMATION, "art", "make_art.py"), "fishing_animation_art")
     art.CREATURE = os.path.join(CONTENT, "Creatures")
     art.main()
     src = os.path.join(ANIMATION, "content", "Creature")
@@ -65,7 +59,7 @@ def creature():
 
 
 def dragon():
-    figure_art = load(os.path.join(ANIMATION, "art", "make_figure_art.py"), "fishing_figure_art")
+    figure_art = load_script(os.path.join(ANIMATION, "art", "make_figure_art.py"), "fishing_figure_art")
     with tempfile.TemporaryDirectory() as scratch:
         figure_art.CONTENT = scratch
         figure_art.main()
@@ -102,7 +96,7 @@ def sounds():
 
 
 def main():
-    fish_art = load(os.path.join(FISHSCENE, "art", "make_art.py"), "fishing_fishscene_art")
+    fish_art = load_script(os.path.join(FISHSCENE, "art", "make_art.py"), "fishing_fishscene_art")
     sea_and_gun(fish_art)
     lightning(fish_art)
     creature()

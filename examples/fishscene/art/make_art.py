@@ -6,7 +6,6 @@ animation example's fish, drawn by that example's own art script into content/Cr
 the gun, the shot, the lightning strip and the model eel's skin (its glTF file is written by make_model.py)
 are drawn here.
 """
-import importlib.util
 import math
 import os
 import sys
@@ -17,6 +16,7 @@ ANIMATION_ART = os.path.join(HERE, "..", "..", "animation", "art")
 
 sys.path.insert(0, ANIMATION_ART)
 from png_writer import write_pixels  # noqa: E402  (the examples' one PNG writer)
+from script_loader import load_script  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 
@@ -136,9 +136,7 @@ def eel(x, y, width=128, height=32):
 
 def draw_creature():
     """The animation example's fish, written into this example's Creature folder."""
-    spec = importlib.util.spec_from_file_location("animation_art", os.path.join(ANIMATION_ART, "make_art.py"))
-    art = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(art)
+    art = load_script(os.path.join(ANIMATION_ART, "make_art.py"), "animation_art")
     art.CREATURE = os.path.join(CONTENT, "Creature")
     art.main()
 
