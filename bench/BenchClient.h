@@ -31,6 +31,15 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The scripts a package needs to start and do nothing else: an empty Main, a game table with empty window
+// calls, and the view utilities every window requires.
+inline void WriteIdleGame(const fs::path& lua) {
+    WriteFile(lua / "Main.lua", "function Main() end");
+    WriteFile(lua / "Global/LGameMgr.lua", "local t = {}\nfunction t.Start() end\nfunction t.OnUIOpen(ui) end\n"
+                                           "function t.OnUIClose(ui) end\nreturn t\n");
+    WriteFile(lua / "Utils/ViewUtils.lua", "return {}");
+}
+
 // A client on a package in a fresh temporary folder (removed at the end): the shell's services, content,
 // components and script API wired as the app wires them, and the root component started.
 struct BenchClient {

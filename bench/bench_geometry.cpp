@@ -177,10 +177,7 @@ struct GeometryRig : BenchClient {
 private:
     static void SetUp(BenchClient& c) {
         const fs::path lua = c.Lua();
-        WriteFile(lua / "Main.lua", "function Main() end");
-        WriteFile(lua / "Global/LGameMgr.lua", "local t = {}\nfunction t.Start() end\nfunction t.OnUIOpen(ui) end\n"
-                                               "function t.OnUIClose(ui) end\nreturn t\n");
-        WriteFile(lua / "Utils/ViewUtils.lua", "return {}");
+        WriteIdleGame(lua);
     }
 };
 

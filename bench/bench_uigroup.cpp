@@ -78,10 +78,7 @@ struct ListRig : BenchClient {
 private:
     static void SetUp(BenchClient& c) {
         const fs::path lua = c.Lua();
-        WriteFile(lua / "Main.lua", "function Main() end");
-        WriteFile(lua / "Global/LGameMgr.lua", "local t = {}\nfunction t.Start() end\nfunction t.OnUIOpen(ui) end\n"
-                                               "function t.OnUIClose(ui) end\nreturn t\n");
-        WriteFile(lua / "Utils/ViewUtils.lua", "return {}");
+        WriteIdleGame(lua);
         WriteFile(lua / "UI/ListWin.lua", kListLua);
         BundleWriter window("ui/listwin");
         window.AddFileAsset("ListWin", AssetKind::Template, "ListWin.template.json", kListJson);
