@@ -10,6 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/template/ObjectTemplate.h"
 #include "tools/PackCommand.h"
+#include "tools/PackOutput.h"
 
 #include "tools/AssemblyFixture.h"
 
@@ -155,14 +156,7 @@ protected:
         EXPECT_EQ(status, 0) << err.str();
         return ResourceBundle::Open(engine, (dir.Path() / "out/sea").string(), "sea");
     }
-    // The lines of the pack's diagnostics that are neither progress nor warnings.
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(err.str());
-        for (std::string line; std::getline(in, line);)
-            if (!line.starts_with("[") && line.find("warning") == std::string::npos) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> ErrorLines() const { return test::PackErrorLines(err.str()); }
 
     std::ostringstream err;
 };

@@ -8,6 +8,7 @@
 #include "support/CoreFixture.h"
 #include "support/RunProcess.h"
 #include "tools/PackCommand.h"
+#include "tools/PackOutput.h"
 
 #include <gmock/gmock.h>
 
@@ -42,14 +43,7 @@ protected:
         err.str("");
         return RunPack({content.Path().string(), outDir.string()}, services, out, err, ProgressBar::Style::Lines);
     }
-    // The diagnostics that are neither progress nor warnings.
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(err.str());
-        for (std::string line; std::getline(in, line);)
-            if (!line.starts_with("[") && line.find("warning") == std::string::npos) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> ErrorLines() const { return test::PackErrorLines(err.str()); }
     void StartScripts() {
         ResourceMgr::Instance(engine).LoadABManifest();
         auto* host = engine.CreateObject("ScriptHost")->AddComponent<script::ScriptHost>();
