@@ -31,8 +31,9 @@ const MeshData* SkinnedMeshRenderer::Skin() {
     const MeshData& from = mesh->Data();
     skinned_.vertices.clear();
     skinned_.normals.clear();
-    skinned_.triangles.clear();
     const auto fault = [&](const std::string& why) {
+        skinned_.triangles.clear(); // draws nothing
+        copiedFrom_ = {};
         if (why != reported_)
             GetEngine().GetLog().Warning("Skinned mesh renderer of '" + GetSceneObject().Name() +
                                          "' draws nothing: mesh '" + mesh->Name() + "': " + why);
@@ -57,10 +58,14 @@ const MeshData* SkinnedMeshRenderer::Skin() {
         moves_[i] = toLocal * bone->LocalToWorldMatrix() * from.bindPoses[i];
     }
     reported_.clear();
-    skinned_.triangles = from.triangles;
-    skinned_.colors = from.colors;
-    skinned_.uv = from.uv;
-    skinned_.uv2 = from.uv2;
+    if (copiedFrom_ != mesh->Id() || copiedVersion_ != mesh->Version()) {
+        skinned_.triangles = from.triangles;
+        skinned_.colors = from.colors;
+        skinned_.uv = from.uv;
+        skinned_.uv2 = from.uv2;
+        copiedFrom_ = mesh->Id();
+        copiedVersion_ = mesh->Version();
+    }
     const bool normals = !from.normals.empty();
     for (size_t v = 0; v < from.vertices.size(); ++v) {
         glm::mat4 m(0.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/Mesh.h"
+#include "engine/core/ObjectId.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
@@ -42,6 +43,10 @@ private:
     MeshData skinned_;
     std::vector<glm::mat4> moves_;
     std::string reported_;
+    // The mesh (and its version) whose triangles, colours and UVs skinned_ holds: skinning leaves them as they
+    // are, so they are copied only when the mesh or its arrays change, not every time it is drawn.
+    ObjectId copiedFrom_{};
+    uint64_t copiedVersion_ = 0;
 };
 
 } // namespace lumbera
